@@ -4,6 +4,7 @@
 #include <sqlite3.h>
 
 #include "storage/Global.h"
+#include "storage/Secrets.h"
 #include "storage/database.h"
 #include "tests/TestSupport.h"
 
@@ -241,4 +242,19 @@ TEST(DatabaseAbsent, routinesReturnEmptyWithoutADatabase) {
     LoadBlobToFile(QStringLiteral("t"), QStringLiteral("d"), target, 1);
     EXPECT_EQ(Recorder().errors(), QStringList{DbText::NoConnection});
     EXPECT_FALSE(QFile::exists(target));
+}
+
+TEST(Secrets, encryptedAtRestAndLegacyPlainReadAsIs) {
+    TempDataFolder data;
+    const QString stored = EncryptSecret(QStringLiteral("12345678a"));
+    EXPECT_TRUE(stored.startsWith(QStringLiteral("enc1:")));
+    EXPECT_FALSE(stored.contains(QStringLiteral("12345678a")));
+    EXPECT_NE(stored, EncryptSecret(QStringLiteral("12345678a"))); // fresh nonce each time
+    EXPECT_EQ(DecryptSecret(stored), QStringLiteral("12345678a"));
+    EXPECT_EQ(DecryptSecret(QStringLiteral("legacy plain")), QStringLiteral("legacy plain"));
+    EXPECT_EQ(QFile::permissions(DataFile(QStringLiteral("secret.key"))) & 0x0077, 0);
+
+    QString tampered = stored;
+    tampered[tampered.size() - 3] = tampered[tampered.size() - 3] == QLatin1Char('A') ? QLatin1Char('B') : QLatin1Char('A');
+    EXPECT_TRUE(DecryptSecret(tampered).isEmpty());
 }
