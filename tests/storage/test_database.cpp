@@ -255,6 +255,7 @@ TEST(Secrets, encryptedAtRestAndLegacyPlainReadAsIs) {
     EXPECT_EQ(QFile::permissions(DataFile(QStringLiteral("secret.key"))) & 0x0077, 0);
 
     QString tampered = stored;
-    tampered[tampered.size() - 3] = tampered[tampered.size() - 3] == QLatin1Char('A') ? QLatin1Char('B') : QLatin1Char('A');
+    const int at = 5 + 20; // inside the ciphertext, clear of Base64 padding bits
+    tampered[at] = tampered[at] == QLatin1Char('A') ? QLatin1Char('B') : QLatin1Char('A');
     EXPECT_TRUE(DecryptSecret(tampered).isEmpty());
 }
