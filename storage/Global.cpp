@@ -6,6 +6,7 @@
 #include <QMutex>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <atomic>
 #include <cstdio>
 
 #include "storage/IniFile.h"
@@ -20,7 +21,9 @@ QString PATH_TMP() {
 #endif
 }
 
-QString DataFile(const QString &name) { return QDir(PATH_TMP()).filePath(name); }
+QString DataFile(const QString &name) {
+    return QDir(PATH_TMP()).filePath(name);
+}
 
 bool EnsureDataFolder() {
     const QString path = PATH_TMP();
@@ -55,9 +58,13 @@ void SetDebugLogSink(std::function<void(const QString &)> sink) {
     g_logSink = std::move(sink);
 }
 
-void ShowError(const QString &text) { Ui().messageBox(UiHooks::BoxKind::Error, QStringLiteral("ERROR"), text); }
+void ShowError(const QString &text) {
+    Ui().messageBox(UiHooks::BoxKind::Error, QStringLiteral("ERROR"), text);
+}
 
-void ShowInfo(const QString &text) { Ui().messageBox(UiHooks::BoxKind::Info, QStringLiteral("INFORMACION"), text); }
+void ShowInfo(const QString &text) {
+    Ui().messageBox(UiHooks::BoxKind::Info, QStringLiteral("INFORMACION"), text);
+}
 
 namespace {
 QString confirmText(const QString &verb, const QString &noun, bool masculine) {
@@ -74,7 +81,22 @@ bool ConfirmCancel(const QString &noun, bool masculine) {
     return Ui().askYesNo(QStringLiteral("CANCELAR"), confirmText(QStringLiteral("cancelar"), noun, masculine));
 }
 
-RegionalSettings MexicanRegionalSettings() { return RegionalSettings{}; }
+namespace {
+// Written on the window thread at session start only; workers read it afterwards.
+std::atomic<bool> g_isProduction{true};
+} // namespace
+
+bool IsProduction() {
+    return g_isProduction.load();
+}
+
+void SetIsProduction(bool production) {
+    g_isProduction.store(production);
+}
+
+RegionalSettings MexicanRegionalSettings() {
+    return RegionalSettings{};
+}
 
 RegionalSettings SystemRegionalSettings() {
     const QLocale loc = QLocale::system();
@@ -88,13 +110,21 @@ RegionalSettings SystemRegionalSettings() {
     return r;
 }
 
-const RegionalSettings &Regional() { return g_regional; }
+const RegionalSettings &Regional() {
+    return g_regional;
+}
 
-void SetRegional(const RegionalSettings &settings) { g_regional = settings; }
+void SetRegional(const RegionalSettings &settings) {
+    g_regional = settings;
+}
 
 namespace {
-QString two(int v) { return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0')); }
-QString four(int v) { return QStringLiteral("%1").arg(v, 4, 10, QLatin1Char('0')); }
+QString two(int v) {
+    return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0'));
+}
+QString four(int v) {
+    return QStringLiteral("%1").arg(v, 4, 10, QLatin1Char('0'));
+}
 
 // Digits of |raw| (ten-thousandths) rounded to `decimals`, with the given separators.
 QString formatFixed(Money amount, int decimals, bool evenTies, QChar decimalSep, QChar thousandSep) {
@@ -155,17 +185,29 @@ QString FormatMoneda(Money amount) {
     return formatFixed(amount, 2, false, Regional().decimalSeparator, Regional().thousandSeparator);
 }
 
-QString FormatImporte(Money amount) { return formatFixed(amount, 2, false, QLatin1Char('.'), QChar()); }
+QString FormatImporte(Money amount) {
+    return formatFixed(amount, 2, false, QLatin1Char('.'), QChar());
+}
 
-QString FormatDecimal6(float rate) { return QString::number(double(rate), 'f', 6); }
+QString FormatDecimal6(float rate) {
+    return QString::number(double(rate), 'f', 6);
+}
 
-QString FormatImporteRedondeado(Money amount) { return formatFixed(amount, 2, true, QLatin1Char('.'), QChar()); }
+QString FormatImporteRedondeado(Money amount) {
+    return formatFixed(amount, 2, true, QLatin1Char('.'), QChar());
+}
 
-QString FormatGeneral(Money value) { return formatGeneral(value, QLatin1Char('.')); }
+QString FormatGeneral(Money value) {
+    return formatGeneral(value, QLatin1Char('.'));
+}
 
-QString FormatGeneral(double value) { return FormatGeneral(Money::fromDouble(value)); }
+QString FormatGeneral(double value) {
+    return FormatGeneral(Money::fromDouble(value));
+}
 
-QString FormatGeneralRegional(Money value) { return formatGeneral(value, Regional().decimalSeparator); }
+QString FormatGeneralRegional(Money value) {
+    return formatGeneral(value, Regional().decimalSeparator);
+}
 
 bool TryParseMoney(const QString &input, Money &out) {
     const QString text = input.trimmed();
@@ -196,7 +238,8 @@ bool TryParseMoney(const QString &input, Money &out) {
         return false;
     // Keep five decimals then round the last one away, ties to even (extra digits break ties).
     QString keep = (fracDigits + QStringLiteral("00000")).left(5);
-    const bool beyond = fracDigits.size() > 5 && fracDigits.mid(5).contains(QRegularExpression(QStringLiteral("[1-9]")));
+    const bool beyond =
+        fracDigits.size() > 5 && fracDigits.mid(5).contains(QRegularExpression(QStringLiteral("[1-9]")));
     __int128 v = __int128((intDigits.isEmpty() ? 0 : intDigits.toLongLong())) * 100000 + keep.toLongLong();
     int64_t raw;
     if (beyond) {

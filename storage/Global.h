@@ -42,14 +42,20 @@ RegionalSettings SystemRegionalSettings();
 const RegionalSettings &Regional();
 void SetRegional(const RegionalSettings &settings);
 
+// ---- Session mode ----------------------------------------------------------------
+// Test or production mode ([PAC] isProduction of "data.ini"), set at each session start;
+// true until then, as the file's default. Test mode shows the sample rows of id 0.
+bool IsProduction();
+void SetIsProduction(bool production);
+
 // ---- Formats ---------------------------------------------------------------------
-QString FormatFechaHora(const QDateTime &dt);      // dd/MM/yyyy hh:mm ampm, regional
-QString FormatFechaCfdi(const QDateTime &dt);      // yyyy-MM-ddThh:mm:ss
-QString FormatFechaSql(const QDateTime &dt);       // yyyy-MM-dd hh:mm:ss
-QString FormatMoneda(Money amount);                // ,0.00 regional
-QString FormatImporte(Money amount);               // 0.00
-QString FormatDecimal6(float rate);                // 0.000000
-QString FormatImporteRedondeado(Money amount);     // 0.00 after rounding half to even
+QString FormatFechaHora(const QDateTime &dt);  // dd/MM/yyyy hh:mm ampm, regional
+QString FormatFechaCfdi(const QDateTime &dt);  // yyyy-MM-ddThh:mm:ss
+QString FormatFechaSql(const QDateTime &dt);   // yyyy-MM-dd hh:mm:ss
+QString FormatMoneda(Money amount);            // ,0.00 regional
+QString FormatImporte(Money amount);           // 0.00
+QString FormatDecimal6(float rate);            // 0.000000
+QString FormatImporteRedondeado(Money amount); // 0.00 after rounding half to even
 // Shortest general form: no trailing zeros, at most four decimals ("20", "3.5", "0.1234").
 QString FormatGeneral(Money value);
 QString FormatGeneral(double value);
