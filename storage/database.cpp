@@ -376,6 +376,26 @@ void CloseDatabase() {
     g_path.clear();
 }
 
+bool CreateDatabaseFile(const QString &path) {
+    CloseDatabase();
+    if (path.isEmpty() || QFileInfo::exists(path))
+        return false;
+    sqlite3 *db = nullptr;
+    const int rc =
+        sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    if (rc != SQLITE_OK) {
+        DebugLog(QStringLiteral("[DB] cannot create the file: ") +
+                 (db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("out of memory")));
+        sqlite3_close_v2(db);
+        QFile::remove(path);
+        return false;
+    }
+    sqlite3_close_v2(db);
+    g_path = path;
+    g_known = true;
+    return true;
+}
+
 bool OpenDatabase(const QString &path) {
     CloseDatabase();
     if (sqlite3_libversion_number() < 3035000) {

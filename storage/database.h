@@ -82,6 +82,10 @@ inline const QString NoConnection = QStringLiteral("No existe conexión con la b
 bool OpenDatabase(const QString &path);
 // Forgets the database (as before the first open).
 void CloseDatabase();
+// Creates an empty SQLite file at `path`, which must not exist yet, and makes it the database
+// in use without OpenDatabase's checks; the new-database creator fills it. False when the file
+// exists or cannot be created.
+bool CreateDatabaseFile(const QString &path);
 // The path of the database in use, empty when none.
 QString DatabasePath();
 QVariant QueryValue(const QString &sql, const QVariantList &params = {});
