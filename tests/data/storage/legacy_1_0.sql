@@ -46,7 +46,7 @@ CREATE TABLE users (
 -- ;;
 CREATE TABLE config (
     id           INTEGER NOT NULL PRIMARY KEY AUTOINCREMENT,
-    ver          TEXT NOT NULL DEFAULT ('1.0'),
+    ver          TEXT NOT NULL DEFAULT (''),
     nameBusiness TEXT NOT NULL DEFAULT (''),
     pathLogo     TEXT DEFAULT NULL,
     json         TEXT NOT NULL DEFAULT ('{}'),
