@@ -26,6 +26,7 @@ struct TAutotransporteCatalogo {
     QString placa;
     QString subTipoRem2; // empty without a second trailer
     QString placa2;
+    bool operator==(const TAutotransporteCatalogo &) const = default;
 };
 
 // Throws DbKeyNotFound / DbConversionError on a missing key or a NULL.
@@ -36,5 +37,6 @@ TAutotransporteCatalogo AutotransporteCatalogoFromRow(const TQueryRow &row);
 int InsertAutotransporteCatalogo(const TAutotransporteCatalogo &vehiculo);
 // In table order; the sample row of id 0 only in test mode (IsProduction() false).
 QList<std::shared_ptr<TAutotransporteCatalogo>> GetAutotransportesCatalogo();
-void UpdateAutotransporteCatalogo(const TAutotransporteCatalogo &vehiculo);
-void DeleteAutotransporteCatalogo(int id);
+// False when the statement failed (its box has been shown).
+bool UpdateAutotransporteCatalogo(const TAutotransporteCatalogo &vehiculo);
+bool DeleteAutotransporteCatalogo(int id);

@@ -57,6 +57,7 @@ struct TCartaPorte {
     QString placa2;
 
     QString ToString() const;
+    bool operator==(const TCartaPorte &) const = default;
 };
 
 // A location of the trip; the first one of a Carta Porte is its origin.
@@ -79,6 +80,7 @@ struct TUbicacionCP {
     QString codigoPostal;
 
     QString ToString() const;
+    bool operator==(const TUbicacionCP &) const = default;
 };
 
 struct TMercanciaCP {
@@ -97,6 +99,7 @@ struct TMercanciaCP {
     QString descripcionMateria;
 
     QString ToString() const;
+    bool operator==(const TMercanciaCP &) const = default;
 };
 
 // The quantity of one goods item carried to one destination.
@@ -109,6 +112,7 @@ struct TCantidadTransportaCP {
     Money cantidad;
 
     QString ToString() const;
+    bool operator==(const TCantidadTransportaCP &) const = default;
 };
 
 struct TRegimenAduaneroCP {
@@ -119,6 +123,7 @@ struct TRegimenAduaneroCP {
     QString descripcion;
 
     QString ToString() const;
+    bool operator==(const TRegimenAduaneroCP &) const = default;
 };
 
 // Builders: throw DbKeyNotFound / DbConversionError on a missing key or a NULL.
@@ -129,23 +134,24 @@ TCantidadTransportaCP CantidadTransportaCPFromRow(const TQueryRow &row);
 TRegimenAduaneroCP RegimenAduaneroCPFromRow(const TQueryRow &row);
 
 // Reads of an id without a row throw DbKeyNotFound; inserts return the new id (the record
-// is not changed) and throw DbConversionError when the statement failed.
+// is not changed) and throw DbConversionError when the statement failed; updates and
+// deletes return false when the statement failed (its box has been shown).
 std::shared_ptr<TCartaPorte> GetCartaPorte(int id);
 int InsertCartaPorte(const TCartaPorte &rec);
 // Writes every column but version and idCCP.
-void UpdateCartaPorte(const TCartaPorte &rec);
+bool UpdateCartaPorte(const TCartaPorte &rec);
 // The foreign keys take its locations, goods, quantities, regimes and the invoice with it.
-void DeleteCartaPorte(int id);
+bool DeleteCartaPorte(int id);
 
 std::shared_ptr<TUbicacionCP> GetUbicacionCP(int id);
 // In insertion order: the origin first.
 QList<std::shared_ptr<TUbicacionCP>> GetUbicacionesCP(int idCartaPorte);
 int InsertUbicacionCP(const TUbicacionCP &rec);
-void DeleteUbicacionesCP(int idCartaPorte);
+bool DeleteUbicacionesCP(int idCartaPorte);
 
 QList<std::shared_ptr<TMercanciaCP>> GetMercanciasCP(int idCartaPorte);
 int InsertMercanciaCP(const TMercanciaCP &rec);
-void DeleteMercanciasCP(int idCartaPorte);
+bool DeleteMercanciasCP(int idCartaPorte);
 
 // idDestino is not stored.
 int InsertCantidadTransportaCP(const TCantidadTransportaCP &rec);
@@ -155,4 +161,4 @@ QList<std::shared_ptr<TCantidadTransportaCP>> GetCantidadesTransportaCP(int idCa
 int InsertRegimenAduaneroCP(const TRegimenAduaneroCP &rec);
 // A regime whose catalogue row is gone is not listed.
 QList<std::shared_ptr<TRegimenAduaneroCP>> GetRegimenesAduanerosCP(int idCartaPorte);
-void DeleteRegimenesAduanerosCP(int idCartaPorte);
+bool DeleteRegimenesAduanerosCP(int idCartaPorte);

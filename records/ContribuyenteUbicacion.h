@@ -25,6 +25,7 @@ struct TContribuyenteUbicacion {
     QString codigoPostal;
 
     QString ToString() const;
+    bool operator==(const TContribuyenteUbicacion &) const = default;
 };
 
 // Throws DbKeyNotFound / DbConversionError on a missing key or a NULL.
@@ -36,4 +37,5 @@ int InsertContribuyenteUbicacion(const TContribuyenteUbicacion &ubicacion, bool 
 // The owner's locations whose tipoUbicacion contains txt (empty: all), in insertion order.
 QList<std::shared_ptr<TContribuyenteUbicacion>> GetContribuyenteUbicaciones(int idContribuyente, bool isEmisor,
                                                                             const QString &txt);
-void DeleteContribuyenteUbicaciones(int idContribuyente, bool isEmisor);
+// False when the statement failed (its box has been shown).
+bool DeleteContribuyenteUbicaciones(int idContribuyente, bool isEmisor);

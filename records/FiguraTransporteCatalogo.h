@@ -23,6 +23,7 @@ struct TFiguraTransporteCatalogo {
     QString estadoFigura;
     QString paisFigura;
     QString codigoPostalFigura;
+    bool operator==(const TFiguraTransporteCatalogo &) const = default;
 };
 
 // Throws DbKeyNotFound / DbConversionError on a missing key or a NULL.
@@ -33,5 +34,6 @@ TFiguraTransporteCatalogo FiguraTransporteCatalogoFromRow(const TQueryRow &row);
 int InsertFiguraTransporteCatalogo(const TFiguraTransporteCatalogo &figura);
 // Sorted by name; the sample row of id 0 only in test mode (IsProduction() false).
 QList<std::shared_ptr<TFiguraTransporteCatalogo>> GetFigurasTransporteCatalogo();
-void UpdateFiguraTransporteCatalogo(const TFiguraTransporteCatalogo &figura);
-void DeleteFiguraTransporteCatalogo(int id);
+// False when the statement failed (its box has been shown).
+bool UpdateFiguraTransporteCatalogo(const TFiguraTransporteCatalogo &figura);
+bool DeleteFiguraTransporteCatalogo(int id);

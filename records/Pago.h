@@ -28,6 +28,7 @@ struct TPagoTotales {
     Money montoTotalPagos;
 
     QString ToString() const;
+    bool operator==(const TPagoTotales &) const = default;
 };
 
 struct TPago {
@@ -62,6 +63,7 @@ struct TPago {
     Money trasladosBaseIvaExento;
 
     QString ToString() const;
+    bool operator==(const TPago &) const = default;
 };
 
 // One tax line of a payment's printed form; not stored.
@@ -72,6 +74,7 @@ struct TImpuesto {
     QString tipoFactor; // "Tasa" or "Exento"
     float tasaOCuota = 0;
     Money importe;
+    bool operator==(const TImpuesto &) const = default;
 };
 
 // Builders: throw DbKeyNotFound / DbConversionError on a missing key or a NULL.
@@ -79,18 +82,19 @@ TPagoTotales PagoTotalesFromRow(const TQueryRow &row);
 TPago PagoFromRow(const TQueryRow &row);
 
 // Inserts return the new id (the record is not changed) and throw DbConversionError when
-// the statement failed; reads of an id without a row throw DbKeyNotFound.
+// the statement failed; reads of an id without a row throw DbKeyNotFound. Updates and
+// deletes return false when the statement failed (its box has been shown).
 int InsertPagoTotales(const TPagoTotales &rec);
 std::shared_ptr<TPagoTotales> GetPagoTotales(int id);
 // Writes the nine totals; never the version.
-void UpdatePagoTotales(const TPagoTotales &rec);
+bool UpdatePagoTotales(const TPagoTotales &rec);
 // Its payments and any invoice pointing to it go by the foreign keys.
-void DeletePagoTotales(int id);
+bool DeletePagoTotales(int id);
 
 // In insertion order.
 QList<std::shared_ptr<TPago>> GetPagos(int idPagoTotales);
 int InsertPago(const TPago &rec);
-void DeletePagos(int idPagoTotales);
+bool DeletePagos(int idPagoTotales);
 
 // Installments already paid on the document idDocumento (a UUID): the count and the sum
 // of the amounts of payments saved in stamped, not cancelled invoices.

@@ -36,6 +36,7 @@ struct TVehiculo {
     QString numeroAduana;
     QVariant fechaAduana; // null without customs information, else the text "yyyy-MM-dd"
     QString nombreAduana;
+    bool operator==(const TVehiculo &) const = default;
 };
 
 // Throws DbKeyNotFound / DbConversionError on a missing key or a NULL (but fechaAduana).
@@ -46,5 +47,6 @@ TVehiculo VehiculoFromRow(const TQueryRow &row);
 int InsertVehiculo(const TVehiculo &rec);
 // Throws DbKeyNotFound for an id without a row.
 std::shared_ptr<TVehiculo> GetVehiculo(int id);
-void UpdateVehiculo(const TVehiculo &rec);
-void DeleteVehiculo(int id);
+// False when the statement failed (its box has been shown).
+bool UpdateVehiculo(const TVehiculo &rec);
+bool DeleteVehiculo(int id);
