@@ -58,13 +58,14 @@ QList<std::shared_ptr<TAutotransporteCatalogo>> GetAutotransportesCatalogo() {
 bool UpdateAutotransporteCatalogo(const TAutotransporteCatalogo &vehiculo) {
     QVariantList args = vehiculoValues(vehiculo);
     args << vehiculo.id;
-    return ExecSql(QStringLiteral("UPDATE autotransportesCatalogo SET permSCT = :permSCT, numPermisoSCT = :numPermisoSCT, "
-                           "configVehicular = :configVehicular, pesoBrutoVehicular = :pesoBrutoVehicular, "
-                           "placaVM = :placaVM, anioModeloVM = :anioModeloVM, aseguraRespCivil = :aseguraRespCivil, "
-                           "polizaRespCivil = :polizaRespCivil, aseguraMedAmbiente = :aseguraMedAmbiente, "
-                           "polizaMedAmbiente = :polizaMedAmbiente, subTipoRem = :subTipoRem, placa = :placa, "
-                           "subTipoRem2 = :subTipoRem2, placa2 = :placa2 WHERE id = :id"),
-            args);
+    return ExecSql(
+        QStringLiteral("UPDATE autotransportesCatalogo SET permSCT = :permSCT, numPermisoSCT = :numPermisoSCT, "
+                       "configVehicular = :configVehicular, pesoBrutoVehicular = :pesoBrutoVehicular, "
+                       "placaVM = :placaVM, anioModeloVM = :anioModeloVM, aseguraRespCivil = :aseguraRespCivil, "
+                       "polizaRespCivil = :polizaRespCivil, aseguraMedAmbiente = :aseguraMedAmbiente, "
+                       "polizaMedAmbiente = :polizaMedAmbiente, subTipoRem = :subTipoRem, placa = :placa, "
+                       "subTipoRem2 = :subTipoRem2, placa2 = :placa2 WHERE id = :id"),
+        args);
 }
 
 bool DeleteAutotransporteCatalogo(int id) {

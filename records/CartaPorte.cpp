@@ -449,5 +449,6 @@ QList<std::shared_ptr<TRegimenAduaneroCP>> GetRegimenesAduanerosCP(int idCartaPo
 }
 
 bool DeleteRegimenesAduanerosCP(int idCartaPorte) {
-    return ExecSql(QStringLiteral("DELETE FROM regimenesAduanerosCP WHERE id_cartaPorte = :idCartaPorte"), {idCartaPorte});
+    return ExecSql(QStringLiteral("DELETE FROM regimenesAduanerosCP WHERE id_cartaPorte = :idCartaPorte"),
+                   {idCartaPorte});
 }

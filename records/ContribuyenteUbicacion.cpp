@@ -68,6 +68,6 @@ QList<std::shared_ptr<TContribuyenteUbicacion>> GetContribuyenteUbicaciones(int 
 
 bool DeleteContribuyenteUbicaciones(int idContribuyente, bool isEmisor) {
     return ExecSql(isEmisor ? QStringLiteral("DELETE FROM emisor_ubicaciones WHERE id_emisor = :idContribuyente")
-                     : QStringLiteral("DELETE FROM receptor_ubicaciones WHERE id_receptor = :idContribuyente"),
-            {idContribuyente});
+                            : QStringLiteral("DELETE FROM receptor_ubicaciones WHERE id_receptor = :idContribuyente"),
+                   {idContribuyente});
 }

@@ -54,13 +54,14 @@ QList<std::shared_ptr<TFiguraTransporteCatalogo>> GetFigurasTransporteCatalogo()
 bool UpdateFiguraTransporteCatalogo(const TFiguraTransporteCatalogo &figura) {
     QVariantList args = figuraValues(figura);
     args << figura.id;
-    return ExecSql(QStringLiteral("UPDATE figurasTransporteCatalogo SET tipoFigura = :tipoFigura,rfcFigura = :rfcFigura,"
-                           "nombreFigura = :nombreFigura,numLicencia = :numLicencia,calleFigura = :calleFigura,"
-                           "numeroExteriorFigura = :numeroExteriorFigura,"
-                           "numeroInteriorFigura = :numeroInteriorFigura,coloniaFigura = :coloniaFigura,"
-                           "municipioFigura = :municipioFigura,estadoFigura = :estadoFigura,"
-                           "paisFigura = :paisFigura,codigoPostalFigura = :codigoPostalFigura WHERE id = :id"),
-            args);
+    return ExecSql(
+        QStringLiteral("UPDATE figurasTransporteCatalogo SET tipoFigura = :tipoFigura,rfcFigura = :rfcFigura,"
+                       "nombreFigura = :nombreFigura,numLicencia = :numLicencia,calleFigura = :calleFigura,"
+                       "numeroExteriorFigura = :numeroExteriorFigura,"
+                       "numeroInteriorFigura = :numeroInteriorFigura,coloniaFigura = :coloniaFigura,"
+                       "municipioFigura = :municipioFigura,estadoFigura = :estadoFigura,"
+                       "paisFigura = :paisFigura,codigoPostalFigura = :codigoPostalFigura WHERE id = :id"),
+        args);
 }
 
 bool DeleteFiguraTransporteCatalogo(int id) {

@@ -76,18 +76,18 @@ std::shared_ptr<TPagoTotales> GetPagoTotales(int id) {
 
 bool UpdatePagoTotales(const TPagoTotales &rec) {
     return ExecSql(QStringLiteral("UPDATE pagos_totales SET totalRetencionesIva         = :totalRetencionesIva,"
-                           "totalRetencionesIsr         = :totalRetencionesIsr,"
-                           "totalTrasladosBaseIva16     = :totalTrasladosBaseIva16,"
-                           "totalTrasladosImpuestoIva16 = :totalTrasladosImpuestoIva16,"
-                           "totalTrasladosBaseIva8      = :totalTrasladosBaseIva8,"
-                           "totalTrasladosImpuestoIva8  = :totalTrasladosImpuestoIva8,"
-                           "totalTrasladosBaseIva0      = :totalTrasladosBaseIva0,"
-                           "totalTrasladosBaseIvaExento = :totalTrasladosBaseIvaExento,"
-                           "montoTotalPagos             = :montoTotalPagos WHERE id = :id"),
-            {money(rec.totalRetencionesIva), money(rec.totalRetencionesIsr), money(rec.totalTrasladosBaseIva16),
-             money(rec.totalTrasladosImpuestoIva16), money(rec.totalTrasladosBaseIva8),
-             money(rec.totalTrasladosImpuestoIva8), money(rec.totalTrasladosBaseIva0),
-             money(rec.totalTrasladosBaseIvaExento), money(rec.montoTotalPagos), rec.id});
+                                  "totalRetencionesIsr         = :totalRetencionesIsr,"
+                                  "totalTrasladosBaseIva16     = :totalTrasladosBaseIva16,"
+                                  "totalTrasladosImpuestoIva16 = :totalTrasladosImpuestoIva16,"
+                                  "totalTrasladosBaseIva8      = :totalTrasladosBaseIva8,"
+                                  "totalTrasladosImpuestoIva8  = :totalTrasladosImpuestoIva8,"
+                                  "totalTrasladosBaseIva0      = :totalTrasladosBaseIva0,"
+                                  "totalTrasladosBaseIvaExento = :totalTrasladosBaseIvaExento,"
+                                  "montoTotalPagos             = :montoTotalPagos WHERE id = :id"),
+                   {money(rec.totalRetencionesIva), money(rec.totalRetencionesIsr), money(rec.totalTrasladosBaseIva16),
+                    money(rec.totalTrasladosImpuestoIva16), money(rec.totalTrasladosBaseIva8),
+                    money(rec.totalTrasladosImpuestoIva8), money(rec.totalTrasladosBaseIva0),
+                    money(rec.totalTrasladosBaseIvaExento), money(rec.montoTotalPagos), rec.id});
 }
 
 bool DeletePagoTotales(int id) {

@@ -90,15 +90,16 @@ std::shared_ptr<TVehiculo> GetVehiculo(int id) {
 bool UpdateVehiculo(const TVehiculo &rec) {
     QVariantList args = vehiculoValues(rec);
     args << rec.id;
-    return ExecSql(QStringLiteral("UPDATE vehiculos SET marca = :marca,submarca = :submarca,tipo = :tipo,modelo = :modelo,"
-                           "claveVehicular = :claveVehicular,numeroSerie = :numeroSerie,niv = :niv,"
-                           "numeroMotor = :numeroMotor,colorExt = :colorExt,colorInt = :colorInt,"
-                           "cilindros = :cilindros,pasajeros = :pasajeros,combustible = :combustible,"
-                           "puertas = :puertas,transmision = :transmision,procedencia = :procedencia,"
-                           "montoAdquisicion = :montoAdquisicion,montoEnajenacion = :montoEnajenacion,valor = :valor,"
-                           "isAduana = :isAduana,numeroAduana = :numeroAduana,fechaAduana = :fechaAduana,"
-                           "nombreAduana = :nombreAduana WHERE id = :id"),
-            args);
+    return ExecSql(
+        QStringLiteral("UPDATE vehiculos SET marca = :marca,submarca = :submarca,tipo = :tipo,modelo = :modelo,"
+                       "claveVehicular = :claveVehicular,numeroSerie = :numeroSerie,niv = :niv,"
+                       "numeroMotor = :numeroMotor,colorExt = :colorExt,colorInt = :colorInt,"
+                       "cilindros = :cilindros,pasajeros = :pasajeros,combustible = :combustible,"
+                       "puertas = :puertas,transmision = :transmision,procedencia = :procedencia,"
+                       "montoAdquisicion = :montoAdquisicion,montoEnajenacion = :montoEnajenacion,valor = :valor,"
+                       "isAduana = :isAduana,numeroAduana = :numeroAduana,fechaAduana = :fechaAduana,"
+                       "nombreAduana = :nombreAduana WHERE id = :id"),
+        args);
 }
 
 bool DeleteVehiculo(int id) {
