@@ -254,20 +254,25 @@ QStringList schemaOf(const QString &path) {
 }
 
 TEST_F(Upgrade, endsWithTheSchemaOfANewDatabase) {
-    buildLegacyDb(path);
-    ASSERT_TRUE(OpenDatabase(path));
-    CloseDatabase();
     const QString fresh = DataFile(QStringLiteral("new.db"));
     ASSERT_TRUE(CreateNewDatabase(fresh));
-
-    const QStringList upgraded = schemaOf(path);
     const QStringList created = schemaOf(fresh);
     EXPECT_GT(created.size(), 300);
-    for (const QString &line : created)
-        EXPECT_TRUE(upgraded.contains(line)) << "only in the new database: " << line.toStdString();
-    for (const QString &line : upgraded)
-        EXPECT_TRUE(created.contains(line)) << "only in the upgraded database: " << line.toStdString();
-    EXPECT_TRUE(upgraded == created) << "same columns, in another order";
+
+    // With the issuers table of a 1.x database (its old columns dropped) and without one (created).
+    for (const bool withEmisores : {true, false}) {
+        SCOPED_TRACE(withEmisores ? "old issuers table" : "no issuers table");
+        QFile::remove(path);
+        buildLegacyDb(path, {QStringLiteral("1.0"), withEmisores, withEmisores});
+        ASSERT_TRUE(OpenDatabase(path));
+        CloseDatabase();
+        const QStringList upgraded = schemaOf(path);
+        for (const QString &line : created)
+            EXPECT_TRUE(upgraded.contains(line)) << "only in the new database: " << line.toStdString();
+        for (const QString &line : upgraded)
+            EXPECT_TRUE(created.contains(line)) << "only in the upgraded database: " << line.toStdString();
+        EXPECT_TRUE(upgraded == created) << "same columns, in another order";
+    }
 }
 
 TEST_F(Upgrade, aFailureInStep2RollsEverythingBack) {
