@@ -1,0 +1,133 @@
+#include "records/Concepto.h"
+
+#include "records/Values.h"
+#include "storage/Global.h"
+#include "storage/database.h"
+
+namespace {
+QVariant money(Money m) {
+    return QVariant::fromValue(m);
+}
+} // namespace
+
+TConcepto::TConcepto(int id, int idFactura, const QString &claveProdServ, const QString &claveUnidad,
+                     const QString &unidad, const QString &noIdentificacion, Money cantidad, const QString &descripcion,
+                     Money valorUnitario, Money importe, Money descuento, const QString &objetoImp, bool isIva,
+                     Money baseIva, const QString &tipoFactorIva, Money tasaOCuotaIva, Money importeIva, bool isIsrRet,
+                     Money baseIsrRet, const QString &tipoFactorIsrRet, float tasaOCuotaIsrRet, Money importeIsrRet,
+                     bool isIvaRet, Money baseIvaRet, const QString &tipoFactorIvaRet, float tasaOCuotaIvaRet,
+                     Money importeIvaRet, const QString &numeroPedimento, const QString &cuentaPredial)
+    : id(id), idFactura(idFactura), claveProdServ(claveProdServ), claveUnidad(claveUnidad), unidad(unidad),
+      noIdentificacion(noIdentificacion), cantidad(cantidad), descripcion(descripcion), valorUnitario(valorUnitario),
+      importe(importe), descuento(descuento), objetoImp(objetoImp), isIva(isIva), baseIva(baseIva),
+      tipoFactorIva(tipoFactorIva), tasaOCuotaIva(tasaOCuotaIva), importeIva(importeIva), isIsrRet(isIsrRet),
+      baseIsrRet(baseIsrRet), tipoFactorIsrRet(tipoFactorIsrRet), tasaOCuotaIsrRet(tasaOCuotaIsrRet),
+      importeIsrRet(importeIsrRet), isIvaRet(isIvaRet), baseIvaRet(baseIvaRet), tipoFactorIvaRet(tipoFactorIvaRet),
+      tasaOCuotaIvaRet(tasaOCuotaIvaRet), importeIvaRet(importeIvaRet), numeroPedimento(numeroPedimento),
+      cuentaPredial(cuentaPredial) {}
+
+QString TConcepto::ToString() const {
+    return QStringLiteral("TConcepto {id: %1, idFactura: %2, claveProdServ: %3, claveUnidad: %4, unidad: %5, "
+                          "noIdentificacion: %6, cantidad: %7, descripcion: %8, valorUnitario: %9, ")
+               .arg(id)
+               .arg(idFactura)
+               .arg(claveProdServ, claveUnidad, unidad, noIdentificacion, FormatGeneral(cantidad), descripcion,
+                    FormatGeneral(valorUnitario)) +
+           QStringLiteral("importe: %1, descuento: %2, objetoImpuesto: %3, isIva: %4}")
+               .arg(FormatGeneral(importe), FormatGeneral(descuento), objetoImp,
+                    isIva ? QStringLiteral("True") : QStringLiteral("False"));
+}
+
+TConcepto ConceptoFromRow(const TQueryRow &r) {
+    const auto k = [](const char *key) { return QString::fromLatin1(key); };
+    const int idFactura = r.toInt(k("id_factura"));
+    const QString claveProdServ = r.toText(k("claveProdServ"));
+    const QString claveUnidad = r.toText(k("claveUnidad"));
+    const QString unidad = r.toText(k("unidad"));
+    const QString noIdentificacion = r.toText(k("noIdentificacion"));
+    const Money cantidad = r.toMoney(k("cantidad"));
+    const QString descripcion = r.toText(k("descripcion"));
+    const Money valorUnitario = r.toMoney(k("valorUnitario"));
+    const Money importe = r.toMoney(k("importe"));
+    const Money descuento = r.toMoney(k("descuento"));
+    const QString objetoImp = r.toText(k("objetoImp"));
+    const bool isIva = r.toBool(k("isIva"));
+    const Money baseIva = r.toMoney(k("baseIva"));
+    const QString tipoFactorIva = r.toText(k("tipoFactorIva"));
+    const Money tasaOCuotaIva = r.toMoney(k("tasaOCuotaIva"));
+    const Money importeIva = r.toMoney(k("importeIva"));
+    const bool isIsrRet = r.toBool(k("isIsrRet"));
+    const Money baseIsrRet = r.toMoney(k("baseIsrRet"));
+    const QString tipoFactorIsrRet = r.toText(k("tipoFactorIsrRet"));
+    const float tasaOCuotaIsrRet = r.toFloat(k("tasaOCuotaIsrRet"));
+    const Money importeIsrRet = r.toMoney(k("importeIsrRet"));
+    const bool isIvaRet = r.toBool(k("isIvaRet"));
+    const Money baseIvaRet = r.toMoney(k("baseIvaRet"));
+    const QString tipoFactorIvaRet = r.toText(k("tipoFactorIvaRet"));
+    const float tasaOCuotaIvaRet = r.toFloat(k("tasaOCuotaIvaRet"));
+    const Money importeIvaRet = r.toMoney(k("importeIvaRet"));
+    const QString numeroPedimento = r.toText(k("numeroPedimento"));
+    const QString cuentaPredial = r.toText(k("cuentaPredial"));
+    return TConcepto(r.toInt(k("id")), idFactura, claveProdServ, claveUnidad, unidad, noIdentificacion, cantidad,
+                     descripcion, valorUnitario, importe, descuento, objetoImp, isIva, baseIva, tipoFactorIva,
+                     tasaOCuotaIva, importeIva, isIsrRet, baseIsrRet, tipoFactorIsrRet, tasaOCuotaIsrRet, importeIsrRet,
+                     isIvaRet, baseIvaRet, tipoFactorIvaRet, tasaOCuotaIvaRet, importeIvaRet, numeroPedimento,
+                     cuentaPredial);
+}
+
+int InsertConcepto(const TConcepto &c) {
+    const QVariant id = QueryValue(
+        QStringLiteral(
+            "INSERT INTO conceptos (id_factura, claveProdServ, claveUnidad, unidad, noIdentificacion, cantidad, "
+            "descripcion, valorUnitario, importe, descuento, objetoImp, isIva, baseIva, tipoFactorIva, "
+            "tasaOCuotaIva, importeIva, isIsrRet, baseIsrRet, tipoFactorIsrRet, tasaOCuotaIsrRet, importeIsrRet, "
+            "isIvaRet, baseIvaRet, tipoFactorIvaRet, tasaOCuotaIvaRet, importeIvaRet, numeroPedimento, "
+            "cuentaPredial) VALUES (:idFactura, :claveProdServ, :claveUnidad, :unidad, :noIdentificacion, "
+            ":cantidad, :descripcion, :valorUnitario, :importe, :descuento, :objetoImp, :isIva, :baseIva, "
+            ":tipoFactorIva, :tasaOCuotaIva, :importeIva, :isIsrRet, :baseIsrRet, :tipoFactorIsrRet, "
+            ":tasaOCuotaIsrRet, :importeIsrRet, :isIvaRet, :baseIvaRet, :tipoFactorIvaRet, :tasaOCuotaIvaRet, "
+            ":importeIvaRet, :numeroPedimento, :cuentaPredial) RETURNING id"),
+        {c.idFactura,
+         c.claveProdServ,
+         c.claveUnidad,
+         c.unidad,
+         c.noIdentificacion,
+         money(c.cantidad),
+         c.descripcion,
+         money(c.valorUnitario),
+         money(c.importe),
+         money(c.descuento),
+         c.objetoImp,
+         c.isIva,
+         money(c.baseIva),
+         c.tipoFactorIva,
+         money(c.tasaOCuotaIva),
+         money(c.importeIva),
+         c.isIsrRet,
+         money(c.baseIsrRet),
+         c.tipoFactorIsrRet,
+         QVariant::fromValue(c.tasaOCuotaIsrRet),
+         money(c.importeIsrRet),
+         c.isIvaRet,
+         money(c.baseIvaRet),
+         c.tipoFactorIvaRet,
+         QVariant::fromValue(c.tasaOCuotaIvaRet),
+         money(c.importeIvaRet),
+         c.numeroPedimento,
+         c.cuentaPredial});
+    return ValueToInt(id);
+}
+
+TConceptos GetConceptos(int idFactura) {
+    const TQueryRows rows =
+        QueryRows(QStringLiteral("SELECT * FROM conceptos WHERE id_factura = :idFactura ORDER BY id"), {idFactura});
+    TConceptos list;
+    list.reserve(rows.size());
+    for (const TQueryRow &row : rows)
+        list.append(std::make_shared<TConcepto>(ConceptoFromRow(row)));
+    return list;
+}
+
+bool DeleteConceptos(int idFactura) {
+    return ExecSql(QStringLiteral("DELETE FROM conceptos WHERE id_factura = :idFactura"), {idFactura});
+}
