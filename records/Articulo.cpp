@@ -1,5 +1,6 @@
 #include "records/Articulo.h"
 
+#include "records/NewId.h"
 #include "records/Values.h"
 #include "storage/database.h"
 
@@ -31,7 +32,7 @@ TArticulo ArticuloFromRow(const TQueryRow &r) {
 }
 
 int InsertArticulo(const TArticulo &a) {
-    return ValueToInt(QueryValue(
+    return NewIdFromValue(QueryValue(
         QStringLiteral("INSERT INTO articulos (codigo, claveProdServ, claveUnidad, unidad, nameArticulo, precio, "
                        "isIva, iva) VALUES (:codigo, :claveProdServ, :claveUnidad, :unidad, :nameArticulo, :precio, "
                        ":isIva, :iva) RETURNING id"),
@@ -52,7 +53,7 @@ TArticulos GetArticulos(const QString &txt) {
 
 int GetIdArticuloByCodigo(const QString &codigo) {
     const QVariant id = QueryValue(QStringLiteral("SELECT id FROM articulos WHERE codigo = :codigo"), {codigo});
-    return id.isNull() ? -1 : ValueToInt(id);
+    return id.isNull() ? -1 : NewIdFromValue(id);
 }
 
 QString GetNameArticuloByCodigo(const QString &codigo, int exceptId) {

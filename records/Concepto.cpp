@@ -1,6 +1,6 @@
 #include "records/Concepto.h"
 
-#include "records/Values.h"
+#include "records/NewId.h"
 #include "storage/Global.h"
 #include "storage/database.h"
 
@@ -115,7 +115,7 @@ int InsertConcepto(const TConcepto &c) {
          money(c.importeIvaRet),
          c.numeroPedimento,
          c.cuentaPredial});
-    return ValueToInt(id);
+    return NewIdFromValue(id);
 }
 
 TConceptos GetConceptos(int idFactura) {

@@ -2,7 +2,7 @@
 
 #include <QTime>
 
-#include "records/Values.h"
+#include "records/NewId.h"
 #include "storage/Global.h"
 #include "storage/database.h"
 
@@ -208,7 +208,7 @@ int InsertFactura(const TFactura &f) {
          f.idPagoTotales,
          f.idVehiculo,
          f.idCartaPorte});
-    return ValueToInt(id);
+    return NewIdFromValue(id);
 }
 
 TFacturas GetFacturas(const QString &dateTimeFrom, const QString &dateTimeTo, const QString &txt) {
@@ -235,7 +235,7 @@ std::shared_ptr<TFactura> GetFactura(int id) {
 
 int GetIdFacturaByUuid(const QString &uuid) {
     const QVariant id = QueryValue(QStringLiteral("SELECT id FROM facturas WHERE uuid = :uuid"), {uuid});
-    return id.isNull() ? -1 : ValueToInt(id);
+    return id.isNull() ? -1 : NewIdFromValue(id);
 }
 
 bool UpdateFactura(const TFactura &f) {

@@ -1,5 +1,6 @@
 #include "records/Receptor.h"
 
+#include "records/NewId.h"
 #include "records/Values.h"
 #include "storage/database.h"
 
@@ -23,10 +24,10 @@ TReceptor ReceptorFromRow(const TQueryRow &r) {
 }
 
 int InsertReceptor(const TReceptor &r) {
-    return ValueToInt(QueryValue(QStringLiteral("INSERT INTO receptores (nameReceptor, rfc, id_regimen, "
-                                                "domicilioFiscal, email) VALUES (:nameReceptor, :rfc, :idRegimen, "
-                                                ":domicilioFiscal, :email) RETURNING id"),
-                                 {r.nameReceptor, r.rfc, r.idRegimen, r.domicilioFiscal, r.email}));
+    return NewIdFromValue(QueryValue(QStringLiteral("INSERT INTO receptores (nameReceptor, rfc, id_regimen, "
+                                                    "domicilioFiscal, email) VALUES (:nameReceptor, :rfc, :idRegimen, "
+                                                    ":domicilioFiscal, :email) RETURNING id"),
+                                     {r.nameReceptor, r.rfc, r.idRegimen, r.domicilioFiscal, r.email}));
 }
 
 TReceptores GetReceptores(const QString &txt, bool includeTest) {
@@ -49,7 +50,7 @@ std::shared_ptr<TReceptor> GetReceptor(int id) {
 
 int GetIdReceptorByRfc(const QString &rfc) {
     const QVariant id = QueryValue(QStringLiteral("SELECT id FROM receptores WHERE rfc = :rfc"), {rfc});
-    return id.isNull() ? -1 : ValueToInt(id);
+    return id.isNull() ? -1 : NewIdFromValue(id);
 }
 
 QString GetEmailReceptor(int id) {

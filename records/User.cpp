@@ -6,6 +6,7 @@
 #include <QRandomGenerator>
 #include <QRegularExpression>
 
+#include "records/NewId.h"
 #include "records/Values.h"
 #include "storage/Global.h"
 #include "storage/database.h"
@@ -119,7 +120,7 @@ bool ExistsNameUser(const QString &nameUser, int exceptId) {
 
 int InsertUser(const TUser &user) {
     TransactionScope tx;
-    const int id = ValueToInt(
+    const int id = NewIdFromValue(
         QueryValue(QStringLiteral("INSERT INTO users (nameUser, pass) VALUES (:nameUser, :pass) RETURNING id"),
                    {user.nameUser, makePassword(user.pass)}));
     if (!setAdmin(id, user.isAdmin) || !tx.commit())
