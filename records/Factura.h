@@ -142,6 +142,7 @@ bool UpdateTimbre(const TTimbre &timbre);
 std::shared_ptr<TTimbre> GetTimbre(int idFactura);
 // Marks the invoice cancelled and stores the reason, replacement folio, receipt and date.
 bool CancelFactura(const TCancelacion &cancelacion);
+// An unstamped invoice (NULL uuid) throws DbConversionError, as a missing one DbKeyNotFound.
 std::shared_ptr<TCancelacion> GetCancelacion(int id);
 // Deletes the invoice with its lines and its payment, used-vehicle or Carta Porte complement
 // in one transaction; false (nothing deleted) when a statement failed.

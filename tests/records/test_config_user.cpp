@@ -6,6 +6,7 @@
 #include "records/Config.h"
 #include "records/User.h"
 #include "storage/Global.h"
+#include "storage/NewDatabase.h"
 #include "storage/Secrets.h"
 #include "storage/database.h"
 #include "tests/DbFixture.h"
@@ -82,11 +83,13 @@ TEST_F(Users, legacyDigestLogsInOnceAndIsReplaced) {
     EXPECT_EQ(storedPass(id), upgraded);
 }
 
-TEST_F(Users, theAdministratorOfANewDatabaseIsAnAdministrator) {
+TEST_F(Users, theAdministratorOfANewDatabaseLogsInAndIsAnAdministrator) {
     const auto admin = GetUser(0);
-    EXPECT_EQ(admin->id, 0);
-    EXPECT_FALSE(admin->nameUser.isEmpty());
+    EXPECT_EQ(admin->nameUser, InitialAdminName());
     EXPECT_TRUE(admin->isAdmin);
+    ASSERT_TRUE(storedPass(0) == HashPass(InitialAdminPass()));
+    EXPECT_EQ(LoginUser(InitialAdminName(), InitialAdminPass()), 0);
+    EXPECT_TRUE(storedPass(0).startsWith(S("pbkdf2-sha256$")));
 }
 
 TEST_F(Users, existsNameUserLeavesOutTheGivenId) {

@@ -218,6 +218,9 @@ TEST_F(Facturas, updateLeavesVersionExportationProviderStampAndCancellation) {
 TEST_F(Facturas, cancellationKeepsTheReplacementFolio) {
     TFactura f;
     f.id = InsertFactura(f);
+    // Only a stamped invoice has cancellation data to read: its uuid is text.
+    EXPECT_THROW(GetCancelacion(f.id), DbConversionError);
+    ASSERT_TRUE(UpdateTimbre(timbreOf(f.id, S("11111111-2222-3333-4444-555555555555"))));
     EXPECT_FALSE(GetCancelacion(f.id)->isCanceled);
     ASSERT_TRUE(CancelFactura(TCancelacion(f.id, true, QString(), QString(), QString(), S("01 - Con relación"),
                                            S("AAAAAAAA-0000-0000-0000-000000000001"), S("<Acuse/>"),
@@ -239,6 +242,10 @@ struct SearchCase {
     bool ppdOnly;
     std::vector<char> expected; // invoices by letter, in the order they must come out
 };
+
+void PrintTo(const SearchCase &c, std::ostream *os) {
+    *os << c.name;
+}
 
 class FacturaSearch : public NewDatabaseTest, public ::testing::WithParamInterface<SearchCase> {
 protected:
@@ -307,6 +314,22 @@ INSTANTIATE_TEST_SUITE_P(
 
 namespace {
 enum class Complement { None, Pago, Vehiculo, CartaPorte };
+const char *kindName(Complement kind) {
+    switch (kind) {
+    case Complement::None:
+        return "none";
+    case Complement::Pago:
+        return "pago";
+    case Complement::Vehiculo:
+        return "vehiculo";
+    case Complement::CartaPorte:
+        return "cartaPorte";
+    }
+    return "";
+}
+void PrintTo(Complement kind, std::ostream *os) {
+    *os << kindName(kind);
+}
 
 struct Stored {
     int factura = -1;
@@ -400,10 +423,10 @@ TEST_P(FacturaDelete, removesTheInvoiceItsLinesAndItsComplementOnly) {
     EXPECT_TRUE(Recorder().errors().isEmpty());
 }
 
-TEST_P(FacturaDelete, aComplementSharedWithAnotherInvoiceStays) {
+class FacturaDeleteShared : public FacturaDelete {};
+
+TEST_P(FacturaDeleteShared, aComplementSharedWithAnotherInvoiceStays) {
     const Complement kind = GetParam();
-    if (kind == Complement::None)
-        GTEST_SKIP() << "no complement to share";
     const Stored first = store(kind, "A");
     TFactura other = *GetFactura(first.factura);
     other.serie = S("B");
@@ -415,22 +438,16 @@ TEST_P(FacturaDelete, aComplementSharedWithAnotherInvoiceStays) {
     EXPECT_EQ(rowsOf(Stored{otherId, first.complement}, kind), expectedRows(kind) - 2);
 }
 
+const auto kindParamName = [](const ::testing::TestParamInfo<Complement> &info) {
+    return std::string(kindName(info.param));
+};
 INSTANTIATE_TEST_SUITE_P(Kinds, FacturaDelete,
                          ::testing::Values(Complement::None, Complement::Pago, Complement::Vehiculo,
                                            Complement::CartaPorte),
-                         [](const ::testing::TestParamInfo<Complement> &info) {
-                             switch (info.param) {
-                             case Complement::None:
-                                 return std::string("none");
-                             case Complement::Pago:
-                                 return std::string("pago");
-                             case Complement::Vehiculo:
-                                 return std::string("vehiculo");
-                             case Complement::CartaPorte:
-                                 return std::string("cartaPorte");
-                             }
-                             return std::string();
-                         });
+                         kindParamName);
+INSTANTIATE_TEST_SUITE_P(Kinds, FacturaDeleteShared,
+                         ::testing::Values(Complement::Pago, Complement::Vehiculo, Complement::CartaPorte),
+                         kindParamName);
 
 TEST_F(Facturas, deletingAMissingInvoiceChangesNothing) {
     TFactura f;

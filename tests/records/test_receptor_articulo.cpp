@@ -76,6 +76,10 @@ struct LikeCase {
     QStringList expected; // ordered by name
 };
 
+void PrintTo(const LikeCase &c, std::ostream *os) {
+    *os << c.name;
+}
+
 class ReceptorSearch : public Receptores, public ::testing::WithParamInterface<LikeCase> {
 protected:
     void SetUp() override {
