@@ -113,7 +113,7 @@ bool insertTestRows() {
                QStringLiteral("INSERT INTO receptores (id, nameReceptor, rfc, id_regimen, domicilioFiscal, email) "
                               "VALUES (:id, :name, :rfc, (SELECT id FROM regimenes WHERE clave = :regimen), :cp, '')"),
                {0, QStringLiteral("UNIVERSIDAD ROBOTICA ESPAÑOLA"), QStringLiteral("URE180429TM6"),
-                QStringLiteral("601"), QStringLiteral("65000")}) &&
+                QStringLiteral("601"), QStringLiteral("86991")}) &&
            ExecSql(
                QStringLiteral("INSERT INTO receptores (id, nameReceptor, rfc, id_regimen, domicilioFiscal, email) "
                               "VALUES (:id, :name, :rfc, (SELECT id FROM regimenes WHERE clave = :regimen), :cp, '')"),
