@@ -7,6 +7,21 @@
 
 #include "tests/TestSupport.h"
 
+TEmisor SharedEmisor(const QString &rfc, const QString &baseName, const QString &password) {
+    TEmisor e;
+    e.id = 1;
+    e.rfc = rfc;
+    e.nameEmisor = QStringLiteral("EMISOR DE PRUEBA");
+    e.pathCer = SharedFile(QStringLiteral("csd/") + baseName + QStringLiteral(".cer"));
+    e.pathKey = SharedFile(QStringLiteral("csd/") + baseName + QStringLiteral(".key"));
+    e.passKey = password;
+    return e;
+}
+
+TEmisor SharedEmisorEku() {
+    return SharedEmisor(QStringLiteral("EKU9003173C9"), QStringLiteral("EKU9003173C9"));
+}
+
 ToolRun RunTool(const QString &program, const QStringList &arguments, const QByteArray &input) {
     ToolRun r;
     QProcess p;

@@ -6,8 +6,7 @@
 #include <functional>
 
 #include "cfdi/Process.h"
-
-struct TEmisor;
+#include "records/Emisor.h"
 
 // The issuer of the tax authority's public test seal files in ../shared/csd (password 12345678a).
 TEmisor SharedEmisor(const QString &rfc, const QString &baseName,

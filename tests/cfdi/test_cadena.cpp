@@ -13,7 +13,9 @@ struct SpaceCase {
     const char *in;
     const char *out;
 };
-void PrintTo(const SpaceCase &c, std::ostream *os) { *os << '"' << c.in << '"'; }
+void PrintTo(const SpaceCase &c, std::ostream *os) {
+    *os << '"' << c.in << '"';
+}
 class NormalizeSpaceTable : public ::testing::TestWithParam<SpaceCase> {};
 
 TEST_P(NormalizeSpaceTable, collapsesAsXPathDoes) {
