@@ -9,7 +9,6 @@ const QString Section = QStringLiteral("PAC");
 
 TConfigPac g_config;
 TPacSettings g_settings = DefaultPacSettings();
-bool g_production = true;
 
 QString maskAccount(const QString &account) {
     if (account.isEmpty())
@@ -87,22 +86,30 @@ void StartPacSession() {
     ini.setValue(Section, QStringLiteral("pac"), code);
     const QString mode = ini.value(Section, QStringLiteral("isProduction"), QStringLiteral("true")).trimmed();
     // A Boolean as the INI reader of the original program took it: 0/false is test mode.
-    const bool production = !(mode == QLatin1String("0") || mode.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0);
-    ini.setValue(Section, QStringLiteral("isProduction"), production ? QStringLiteral("true") : QStringLiteral("false"));
+    const bool production =
+        !(mode == QLatin1String("0") || mode.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0);
+    ini.setValue(Section, QStringLiteral("isProduction"),
+                 production ? QStringLiteral("true") : QStringLiteral("false"));
     if (!ini.save())
         DebugLog(QStringLiteral("data.ini could not be written"));
-    SetPacProduction(production);
+    SetIsProduction(production);
     SetPacSettings(ReadPacSettings(ini));
     SetConfigPac(NewConfigPac(code, PacSettings()));
     DebugLog(ConfigPac().ToString());
 }
 
-const TConfigPac &ConfigPac() { return g_config; }
-void SetConfigPac(const TConfigPac &config) { g_config = config; }
-const TPacSettings &PacSettings() { return g_settings; }
-void SetPacSettings(const TPacSettings &settings) { g_settings = settings; }
-bool PacProduction() { return g_production; }
-void SetPacProduction(bool production) { g_production = production; }
+const TConfigPac &ConfigPac() {
+    return g_config;
+}
+void SetConfigPac(const TConfigPac &config) {
+    g_config = config;
+}
+const TPacSettings &PacSettings() {
+    return g_settings;
+}
+void SetPacSettings(const TPacSettings &settings) {
+    g_settings = settings;
+}
 
 QStringList SplitPacAccount(const QString &account) {
     const qsizetype colon = account.indexOf(QLatin1Char(':'));
@@ -113,7 +120,7 @@ QStringList SplitPacAccount(const QString &account) {
 
 QStringList GetPacAccount() {
     const TConfigPac &c = ConfigPac();
-    QStringList parts = SplitPacAccount(PacProduction() ? c.userProduction : c.userTest);
+    QStringList parts = SplitPacAccount(IsProduction() ? c.userProduction : c.userTest);
     parts[1] = DecryptSecret(parts[1]);
     DebugLog(QStringLiteral("userPac: ") + parts[0]);
     return parts;

@@ -27,12 +27,12 @@ struct TPacSettings {
     QString cuentaProduccionMF;
     QString cuentaPruebasFK;
     QString cuentaProduccionFK;
-    QString urlFinkokProduccion;  // base of the SOAP services, service name and ".wsdl" follow
+    QString urlFinkokProduccion; // base of the SOAP services, service name and ".wsdl" follow
     QString urlFinkokPruebas;
-    QString urlMultifacturas;     // stamping API
+    QString urlMultifacturas;            // stamping API
     QString urlMultifacturasCancelacion; // "{n}" stands for the host number 1..10
-    QString urlConsultaCfdi;      // the tax authority's status service
-    int timeoutMs = 15000;        // per call: no progress for this long ends it
+    QString urlConsultaCfdi;             // the tax authority's status service
+    int timeoutMs = 15000;               // per call: no progress for this long ends it
 };
 
 // Reads [PAC] of an INI file; missing keys take the built-in values.
@@ -52,10 +52,6 @@ const TConfigPac &ConfigPac();
 void SetConfigPac(const TConfigPac &config);
 const TPacSettings &PacSettings();
 void SetPacSettings(const TPacSettings &settings);
-
-// Production (true) or test (false) mode of the session.
-bool PacProduction();
-void SetPacProduction(bool production);
 
 // The account of the current mode split at its first colon: user, then password (decrypted
 // when stored encrypted). An empty configuration gives two empty texts. Traces the user.

@@ -14,11 +14,12 @@ const QString ContractNs = QStringLiteral("http://tempuri.org/");
 void ConsultarEstatusCfdi(const QString &re, const QString &rr, const QString &tt, const QString &id) {
     const QString expresion = QStringLiteral("?re=") + re + QStringLiteral("&rr=") + rr + QStringLiteral("&tt=") + tt +
                               QStringLiteral("&id=") + id;
-    const QString envelope = QStringLiteral("<soapenv:Envelope xmlns:soapenv=\"http://schemas.xmlsoap.org/soap/envelope/\" "
-                                            "xmlns:tem=\"%1\"><soapenv:Header/><soapenv:Body><tem:Consulta>"
-                                            "<tem:expresionImpresa>%2</tem:expresionImpresa></tem:Consulta>"
-                                            "</soapenv:Body></soapenv:Envelope>")
-                                 .arg(ContractNs, XmlEscaped(expresion));
+    const QString envelope =
+        QStringLiteral("<soapenv:Envelope xmlns:soapenv=\"http://schemas.xmlsoap.org/soap/envelope/\" "
+                       "xmlns:tem=\"%1\"><soapenv:Header/><soapenv:Body><tem:Consulta>"
+                       "<tem:expresionImpresa>%2</tem:expresionImpresa></tem:Consulta>"
+                       "</soapenv:Body></soapenv:Envelope>")
+            .arg(ContractNs, XmlEscaped(expresion));
     const QString url = PacSettings().urlConsultaCfdi;
     DebugLog(QStringLiteral("[request] ") + url);
     const THttpAnswer answer =

@@ -33,9 +33,11 @@ QDomDocument parseXml(const QByteArray &data, const QString &what) {
     int line = 0;
     int column = 0;
     if (!doc.setContent(data, false, &message, &line, &column))
-        throw std::runtime_error(
-            QStringLiteral("%1 no es un XML válido (%2, línea %3, columna %4)").arg(what, message).arg(line).arg(column)
-                .toStdString());
+        throw std::runtime_error(QStringLiteral("%1 no es un XML válido (%2, línea %3, columna %4)")
+                                     .arg(what, message)
+                                     .arg(line)
+                                     .arg(column)
+                                     .toStdString());
     return doc;
 }
 
@@ -45,8 +47,7 @@ QDomElement child(const QDomElement &parent, const QString &name) {
 
 // The values of the request's account and key elements, to keep them out of the traces.
 QStringList secretsOf(const QString &request) {
-    static const QRegularExpression re(
-        QStringLiteral("<(?:[A-Za-z0-9_.-]+:)?(?:password|key)>([^<]*)</"));
+    static const QRegularExpression re(QStringLiteral("<(?:[A-Za-z0-9_.-]+:)?(?:password|key)>([^<]*)</"));
     QStringList secrets;
     auto it = re.globalMatch(request);
     while (it.hasNext()) {
@@ -72,11 +73,12 @@ QStringList stampError(const QString &message) {
 
 void CallFinkokSoap(const QString &service, const QString &requestFile, QString &response) {
     const TPacSettings &s = PacSettings();
-    const QString base = PacProduction() ? s.urlFinkokProduccion : s.urlFinkokPruebas;
+    const QString base = IsProduction() ? s.urlFinkokProduccion : s.urlFinkokPruebas;
     const QString url = QStringLiteral("%1/%2.wsdl").arg(base, service);
     QFile file(requestFile);
     const QString body = file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
-    HttpRequest(url, {QStringLiteral("Content-Type: text/html; charset=utf-8"), QStringLiteral("SOAPAction: ") + service},
+    HttpRequest(url,
+                {QStringLiteral("Content-Type: text/html; charset=utf-8"), QStringLiteral("SOAPAction: ") + service},
                 QStringLiteral("POST"), requestFile, response, secretsOf(body));
 }
 
@@ -189,9 +191,9 @@ void CancelarFinkok() {
 QStringList ReadCancelarFinkokResponse() {
     const QDomDocument doc =
         parseXml(LoadPacFile(DataFile(QStringLiteral("cancel_response.xml"))), QStringLiteral("La respuesta del PAC"));
-    const QDomElement result = child(child(child(doc.documentElement(), QStringLiteral("senv:Body")),
-                                           QStringLiteral("tns:cancelResponse")),
-                                     QStringLiteral("tns:cancelResult"));
+    const QDomElement result =
+        child(child(child(doc.documentElement(), QStringLiteral("senv:Body")), QStringLiteral("tns:cancelResponse")),
+              QStringLiteral("tns:cancelResult"));
     auto error = [](const QString &code) {
         return QStringList{QStringLiteral("Result=ERROR"), QStringLiteral("CodEstatus=") + code};
     };

@@ -20,7 +20,8 @@ void TimbrarFinkok();
 QStringList ReadTimbrarFinkokResponse();
 
 // Writes "cancel_request.xml" for the issuer's PEM files (RFC + ".cer.pem" / ".key.pem").
-void BuildCancelRequest(const QString &uuid, const QString &rfc, const QString &motivo, const QString &folioSustitucion);
+void BuildCancelRequest(const QString &uuid, const QString &rfc, const QString &motivo,
+                        const QString &folioSustitucion);
 // Posts "cancel_request.xml" (removed in every case) and leaves "cancel_response.xml".
 void CancelarFinkok();
 // Reads "cancel_response.xml" into name=value lines ("Result=OK" or "Result=ERROR", ...).

@@ -11,7 +11,9 @@ namespace {
 constexpr uint WorkerStackSize = 4 * 1024 * 1024;
 }
 
-THilo::THilo(QObject *parent) : QThread(parent) { setStackSize(WorkerStackSize); }
+THilo::THilo(QObject *parent) : QThread(parent) {
+    setStackSize(WorkerStackSize);
+}
 
 void THilo::runGuarded(const char *name, const std::function<void()> &work) {
     try {

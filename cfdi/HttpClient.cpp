@@ -44,7 +44,8 @@ THttpAnswer HttpSend(const QByteArray &verb, const QString &url, const THttpHead
     if (answer.status == 0) {
         answer.error = reply->errorString();
         if (reply->error() == QNetworkReply::OperationCanceledError || reply->error() == QNetworkReply::TimeoutError)
-            answer.error = QStringLiteral("Tiempo de espera agotado (%1 ms): %2").arg(timeoutMs).arg(reply->errorString());
+            answer.error =
+                QStringLiteral("Tiempo de espera agotado (%1 ms): %2").arg(timeoutMs).arg(reply->errorString());
         return answer;
     }
     if (verb == "GET" && answer.status != 200) {
@@ -89,8 +90,8 @@ void HttpRequest(const QString &url, const QStringList &headers, const QString &
         verb = "DELETE";
     }
 
-    const THttpAnswer answer = HttpSend(verb, url, lines, verb == "GET" || verb == "DELETE" ? QByteArray() : body,
-                                        PacSettings().timeoutMs);
+    const THttpAnswer answer =
+        HttpSend(verb, url, lines, verb == "GET" || verb == "DELETE" ? QByteArray() : body, PacSettings().timeoutMs);
     if (answer.ok) {
         response = QString::fromUtf8(answer.body);
         if (verb == "POST")

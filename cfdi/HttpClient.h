@@ -10,10 +10,10 @@
 // released before return, so workers share nothing. TLS peer verification stays on; every
 // call has the time-out of the settings; keep-alive is off and redirects are followed.
 struct THttpAnswer {
-    bool ok = false;  // the server answered (for GET: with status 200)
-    int status = 0;   // HTTP status, 0 without answer
-    QByteArray body;  // the answer body, whatever its status
-    QString error;    // the client's message when !ok
+    bool ok = false; // the server answered (for GET: with status 200)
+    int status = 0;  // HTTP status, 0 without answer
+    QByteArray body; // the answer body, whatever its status
+    QString error;   // the client's message when !ok
 };
 
 using THttpHeaders = QList<QPair<QByteArray, QByteArray>>;

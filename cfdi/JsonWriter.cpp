@@ -14,7 +14,9 @@ TJsonValue TJsonValue::number(const QString &literal) {
     return v;
 }
 
-TJsonValue TJsonValue::number(qint64 value) { return number(QString::number(value)); }
+TJsonValue TJsonValue::number(qint64 value) {
+    return number(QString::number(value));
+}
 
 TJsonValue TJsonValue::boolean(bool value) {
     TJsonValue v;

@@ -66,7 +66,9 @@ void TimbrarMultifacturas(const QString &jsonFile, QString &respuesta) {
     DebugLog(QStringLiteral("[response mf] ") + respuesta);
 }
 
-int DrawMultifacturasHost() { return int(QRandomGenerator::global()->bounded(10)) + 1; }
+int DrawMultifacturasHost() {
+    return int(QRandomGenerator::global()->bounded(10)) + 1;
+}
 
 QString MultifacturasCancelUrl(int n) {
     QString url = PacSettings().urlMultifacturasCancelacion;
@@ -88,7 +90,7 @@ void CancelarMultifacturas(const QString &uuid, const QString &motivo, const QSt
                        "xmlns:SOAP-ENC=\"http://schemas.xmlsoap.org/soap/encoding/\" xmlns:tns=\"urn:wservicewsdl\">"
                        "<SOAP-ENV:Body><tns:cancelarCfdi xmlns:tns=\"urn:wservicewsdl\">"
                        "<datos xsi:type=\"tns:datos\">") +
-        field("produccion", PacProduction() ? QStringLiteral("SI") : QStringLiteral("NO")) +
+        field("produccion", IsProduction() ? QStringLiteral("SI") : QStringLiteral("NO")) +
         field("accion", QStringLiteral("cancelar")) + field("uuid", uuid) + field("rfc", rfc) +
         field("motivo", motivo) + field("folioSustitucion", folioSustitucion) + field("b64Cer", b64Cer) +
         field("b64Key", b64Key) + field("password", password) +

@@ -12,9 +12,8 @@ void SavePacFile(const QString &path, const QByteArray &data, bool ownerOnly) {
                                               QFileDevice::ReadOwner | QFileDevice::WriteOwner)
                                   : file.open(QIODevice::WriteOnly | QIODevice::Truncate);
     if (!opened || file.write(data) != data.size())
-        throw std::runtime_error(QStringLiteral("No se pudo escribir el archivo %1: %2")
-                                     .arg(path, file.errorString())
-                                     .toStdString());
+        throw std::runtime_error(
+            QStringLiteral("No se pudo escribir el archivo %1: %2").arg(path, file.errorString()).toStdString());
 }
 
 QByteArray LoadPacFile(const QString &path) {

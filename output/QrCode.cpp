@@ -41,6 +41,7 @@ QByteArray QrPng(const QString &text, int margin, int moduleSize) {
 
 QString VerificacionCfdiUrl(const QString &uuid, const QString &rfcEmisor, const QString &rfcReceptor,
                             const QString &total, const QString &selloTail) {
-    return QStringLiteral("https://verificacfdi.facturaelectronica.sat.gob.mx/default.aspx?id=%1&re=%2&rr=%3&tt=%4&fe=%5")
+    return QStringLiteral(
+               "https://verificacfdi.facturaelectronica.sat.gob.mx/default.aspx?id=%1&re=%2&rr=%3&tt=%4&fe=%5")
         .arg(uuid, rfcEmisor, rfcReceptor, total, selloTail);
 }

@@ -27,9 +27,9 @@ QString decodeQr(const QByteArray &png) {
 TEST(QrCode, pngDecodesToTheTextWithTheInvoiceGeometry) {
     if (QStandardPaths::findExecutable(QStringLiteral("zbarimg")).isEmpty())
         GTEST_SKIP() << "zbarimg is not installed";
-    const QString url = VerificacionCfdiUrl(QStringLiteral("5FB2822E-396D-4725-8521-CDC4BDD20CCF"),
-                                            QStringLiteral("EKU9003173C9"), QStringLiteral("XAXX010101000"),
-                                            QStringLiteral("1234.5"), QStringLiteral("Pv+Q/w=="));
+    const QString url =
+        VerificacionCfdiUrl(QStringLiteral("5FB2822E-396D-4725-8521-CDC4BDD20CCF"), QStringLiteral("EKU9003173C9"),
+                            QStringLiteral("XAXX010101000"), QStringLiteral("1234.5"), QStringLiteral("Pv+Q/w=="));
     EXPECT_EQ(url, QStringLiteral("https://verificacfdi.facturaelectronica.sat.gob.mx/default.aspx?"
                                   "id=5FB2822E-396D-4725-8521-CDC4BDD20CCF&re=EKU9003173C9&rr=XAXX010101000&tt=1234.5"
                                   "&fe=Pv+Q/w=="));

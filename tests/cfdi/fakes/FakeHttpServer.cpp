@@ -67,8 +67,8 @@ TestCa::TestCa() {
     ext.write("basicConstraints=CA:FALSE\nsubjectAltName=IP:127.0.0.1,DNS:localhost\nextendedKeyUsage=serverAuth\n");
     ext.close();
     m_ok = runOpenssl({"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", "ca.key", "-out", "ca.pem", "-days",
-                       "2", "-subj", "/CN=Tolvenic Test CA", "-addext", "basicConstraints=critical,CA:TRUE",
-                       "-addext", "keyUsage=critical,keyCertSign,cRLSign"},
+                       "2", "-subj", "/CN=Tolvenic Test CA", "-addext", "basicConstraints=critical,CA:TRUE", "-addext",
+                       "keyUsage=critical,keyCertSign,cRLSign"},
                       d) &&
            runOpenssl({"req", "-newkey", "rsa:2048", "-nodes", "-keyout", "server.key", "-out", "server.csr", "-subj",
                        "/CN=127.0.0.1"},
@@ -78,9 +78,15 @@ TestCa::TestCa() {
                       d);
 }
 
-QString TestCa::caPem() const { return QDir(m_dir.path()).filePath(QStringLiteral("ca.pem")); }
-QString TestCa::serverCertPem() const { return QDir(m_dir.path()).filePath(QStringLiteral("server.pem")); }
-QString TestCa::serverKeyPem() const { return QDir(m_dir.path()).filePath(QStringLiteral("server.key")); }
+QString TestCa::caPem() const {
+    return QDir(m_dir.path()).filePath(QStringLiteral("ca.pem"));
+}
+QString TestCa::serverCertPem() const {
+    return QDir(m_dir.path()).filePath(QStringLiteral("server.pem"));
+}
+QString TestCa::serverKeyPem() const {
+    return QDir(m_dir.path()).filePath(QStringLiteral("server.key"));
+}
 
 void TestCa::trustInDefaultConfiguration() const {
     if (!g_savedDefault)
@@ -204,15 +210,20 @@ FakeHttpServer::FakeHttpServer(Handler handler, const TestCa *tls) : d(std::make
 
 FakeHttpServer::~FakeHttpServer() {
     QObject *context = d->context;
-    QMetaObject::invokeMethod(context, [context] { delete context; }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        context, [context] { delete context; }, Qt::BlockingQueuedConnection);
     d->thread.quit();
     d->thread.wait();
 }
 
-quint16 FakeHttpServer::port() const { return d->port; }
+quint16 FakeHttpServer::port() const {
+    return d->port;
+}
 
 QString FakeHttpServer::baseUrl() const {
-    return QStringLiteral("%1://127.0.0.1:%2").arg(d->tls ? QStringLiteral("https") : QStringLiteral("http")).arg(d->port);
+    return QStringLiteral("%1://127.0.0.1:%2")
+        .arg(d->tls ? QStringLiteral("https") : QStringLiteral("http"))
+        .arg(d->port);
 }
 
 QList<FakeRequest> FakeHttpServer::requests() const {

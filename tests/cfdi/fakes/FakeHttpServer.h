@@ -14,7 +14,7 @@
 // close the connection without answer, or keep silent until the client gives up.
 struct FakeRequest {
     QByteArray method;
-    QByteArray target; // path and query as sent
+    QByteArray target;                    // path and query as sent
     QMap<QByteArray, QByteArray> headers; // names in lower case
     QByteArray body;
 };
