@@ -5,8 +5,8 @@ cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build --parallel
-if [ ! -x build/app/tolvenic ]; then
-  echo "The program is not part of this build yet: only the libraries and tests were built." >&2
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
+  echo "No display found (DISPLAY is not set): start it from a desktop session." >&2
   exit 1
 fi
 exec build/app/tolvenic "$@"

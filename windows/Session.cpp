@@ -1,0 +1,3 @@
+#include "windows/Session.h"
+
+TUser CurrentUser;
