@@ -39,37 +39,36 @@ QString TConcepto::ToString() const {
 }
 
 TConcepto ConceptoFromRow(const TQueryRow &r) {
-    const auto k = [](const char *key) { return QString::fromLatin1(key); };
-    const int idFactura = r.toInt(k("id_factura"));
-    const QString claveProdServ = r.toText(k("claveProdServ"));
-    const QString claveUnidad = r.toText(k("claveUnidad"));
-    const QString unidad = r.toText(k("unidad"));
-    const QString noIdentificacion = r.toText(k("noIdentificacion"));
-    const Money cantidad = r.toMoney(k("cantidad"));
-    const QString descripcion = r.toText(k("descripcion"));
-    const Money valorUnitario = r.toMoney(k("valorUnitario"));
-    const Money importe = r.toMoney(k("importe"));
-    const Money descuento = r.toMoney(k("descuento"));
-    const QString objetoImp = r.toText(k("objetoImp"));
-    const bool isIva = r.toBool(k("isIva"));
-    const Money baseIva = r.toMoney(k("baseIva"));
-    const QString tipoFactorIva = r.toText(k("tipoFactorIva"));
-    const Money tasaOCuotaIva = r.toMoney(k("tasaOCuotaIva"));
-    const Money importeIva = r.toMoney(k("importeIva"));
-    const bool isIsrRet = r.toBool(k("isIsrRet"));
-    const Money baseIsrRet = r.toMoney(k("baseIsrRet"));
-    const QString tipoFactorIsrRet = r.toText(k("tipoFactorIsrRet"));
-    const float tasaOCuotaIsrRet = r.toFloat(k("tasaOCuotaIsrRet"));
-    const Money importeIsrRet = r.toMoney(k("importeIsrRet"));
-    const bool isIvaRet = r.toBool(k("isIvaRet"));
-    const Money baseIvaRet = r.toMoney(k("baseIvaRet"));
-    const QString tipoFactorIvaRet = r.toText(k("tipoFactorIvaRet"));
-    const float tasaOCuotaIvaRet = r.toFloat(k("tasaOCuotaIvaRet"));
-    const Money importeIvaRet = r.toMoney(k("importeIvaRet"));
-    const QString numeroPedimento = r.toText(k("numeroPedimento"));
-    const QString cuentaPredial = r.toText(k("cuentaPredial"));
-    return TConcepto(r.toInt(k("id")), idFactura, claveProdServ, claveUnidad, unidad, noIdentificacion, cantidad,
-                     descripcion, valorUnitario, importe, descuento, objetoImp, isIva, baseIva, tipoFactorIva,
+    const int idFactura = r.toInt(QStringLiteral("id_factura"));
+    const QString claveProdServ = r.toText(QStringLiteral("claveProdServ"));
+    const QString claveUnidad = r.toText(QStringLiteral("claveUnidad"));
+    const QString unidad = r.toText(QStringLiteral("unidad"));
+    const QString noIdentificacion = r.toText(QStringLiteral("noIdentificacion"));
+    const Money cantidad = r.toMoney(QStringLiteral("cantidad"));
+    const QString descripcion = r.toText(QStringLiteral("descripcion"));
+    const Money valorUnitario = r.toMoney(QStringLiteral("valorUnitario"));
+    const Money importe = r.toMoney(QStringLiteral("importe"));
+    const Money descuento = r.toMoney(QStringLiteral("descuento"));
+    const QString objetoImp = r.toText(QStringLiteral("objetoImp"));
+    const bool isIva = r.toBool(QStringLiteral("isIva"));
+    const Money baseIva = r.toMoney(QStringLiteral("baseIva"));
+    const QString tipoFactorIva = r.toText(QStringLiteral("tipoFactorIva"));
+    const Money tasaOCuotaIva = r.toMoney(QStringLiteral("tasaOCuotaIva"));
+    const Money importeIva = r.toMoney(QStringLiteral("importeIva"));
+    const bool isIsrRet = r.toBool(QStringLiteral("isIsrRet"));
+    const Money baseIsrRet = r.toMoney(QStringLiteral("baseIsrRet"));
+    const QString tipoFactorIsrRet = r.toText(QStringLiteral("tipoFactorIsrRet"));
+    const float tasaOCuotaIsrRet = r.toFloat(QStringLiteral("tasaOCuotaIsrRet"));
+    const Money importeIsrRet = r.toMoney(QStringLiteral("importeIsrRet"));
+    const bool isIvaRet = r.toBool(QStringLiteral("isIvaRet"));
+    const Money baseIvaRet = r.toMoney(QStringLiteral("baseIvaRet"));
+    const QString tipoFactorIvaRet = r.toText(QStringLiteral("tipoFactorIvaRet"));
+    const float tasaOCuotaIvaRet = r.toFloat(QStringLiteral("tasaOCuotaIvaRet"));
+    const Money importeIvaRet = r.toMoney(QStringLiteral("importeIvaRet"));
+    const QString numeroPedimento = r.toText(QStringLiteral("numeroPedimento"));
+    const QString cuentaPredial = r.toText(QStringLiteral("cuentaPredial"));
+    return TConcepto(r.toInt(QStringLiteral("id")), idFactura, claveProdServ, claveUnidad, unidad, noIdentificacion,
+                     cantidad, descripcion, valorUnitario, importe, descuento, objetoImp, isIva, baseIva, tipoFactorIva,
                      tasaOCuotaIva, importeIva, isIsrRet, baseIsrRet, tipoFactorIsrRet, tasaOCuotaIsrRet, importeIsrRet,
                      isIvaRet, baseIvaRet, tipoFactorIvaRet, tasaOCuotaIvaRet, importeIvaRet, numeroPedimento,
                      cuentaPredial);

@@ -108,48 +108,47 @@ TCancelacion::TCancelacion(int id, bool isCanceled, const QString &rfcEmisor, co
       fechaCancelacion(fechaCancelacion) {}
 
 TFactura FacturaFromRow(const TQueryRow &r) {
-    const auto k = [](const char *key) { return QString::fromLatin1(key); };
-    const QString version = r.toText(k("version"));
-    const QDateTime fechaExpedicion = r.toDateTime(k("fechaExpedicion"));
-    const QString serie = r.toText(k("serie"));
-    const uint32_t folio = r.toUInt32(k("folio"));
-    const QString lugarExpedicion = r.toText(k("lugarExpedicion"));
-    const QString tipoComprobante = r.toText(k("tipoComprobante"));
-    const Money subtotal = r.toMoney(k("subtotal"));
-    const Money descuento = r.toMoney(k("descuento"));
-    const Money total = r.toMoney(k("total"));
-    const QString moneda = r.toText(k("moneda"));
-    const Money tipoCambio = r.toMoney(k("tipoCambio"));
-    const QString formaPago = r.toText(k("formaPago"));
-    const QString metodoPago = r.toText(k("metodoPago"));
-    const QString condicionesDePago = r.toText(k("condicionesDePago"));
-    const QString exportacion = r.toText(k("exportacion"));
-    const QString cfdiRelacionado = r.toText(k("cfdiRelacionado"));
-    const QString tipoRelacion = r.toText(k("tipoRelacion"));
-    const bool isGlobal = r.toBool(k("isGlobal"));
-    const QString periodicidad = r.toText(k("periodicidad"));
-    const QString meses = r.toText(k("meses"));
-    const QString anio = r.toText(k("anio"));
-    const QVariant idEmisor = r.toVariant(k("idEmisor"));
-    const QString nameEmisor = r.toText(k("nameEmisor"));
-    const QString rfcEmisor = r.toText(k("rfcEmisor"));
-    const QString regimenFiscalEmisor = r.toText(k("regimenFiscalEmisor"));
-    const QString nameReceptor = r.toText(k("nameReceptor"));
-    const QString rfcReceptor = r.toText(k("rfcReceptor"));
-    const QString regimenFiscalReceptor = r.toText(k("regimenFiscalReceptor"));
-    const QString domicilioFiscalReceptor = r.toText(k("domicilioFiscalReceptor"));
-    const QString usoCfdi = r.toText(k("usoCfdi"));
-    const Money totalImpuestosRetenidos = r.toMoney(k("totalImpuestosRetenidos"));
-    const Money totalImpuestosTrasladados = r.toMoney(k("totalImpuestosTrasladados"));
-    const QString nameUser = r.toText(k("nameUser"));
-    const QVariant uuid = r.toVariant(k("uuid"));
-    const QString pac = r.toText(k("pac"));
-    const bool isProduction = r.toBool(k("isProduction"));
-    const QVariant idPagoTotales = r.toVariant(k("idPagoTotales"));
-    const QVariant idVehiculo = r.toVariant(k("idVehiculo"));
-    const QVariant idCartaPorte = r.toVariant(k("idCartaPorte"));
-    const bool isCanceled = r.toBool(k("isCanceled"));
-    const int id = r.toInt(k("id"));
+    const QString version = r.toText(QStringLiteral("version"));
+    const QDateTime fechaExpedicion = r.toDateTime(QStringLiteral("fechaExpedicion"));
+    const QString serie = r.toText(QStringLiteral("serie"));
+    const uint32_t folio = r.toUInt32(QStringLiteral("folio"));
+    const QString lugarExpedicion = r.toText(QStringLiteral("lugarExpedicion"));
+    const QString tipoComprobante = r.toText(QStringLiteral("tipoComprobante"));
+    const Money subtotal = r.toMoney(QStringLiteral("subtotal"));
+    const Money descuento = r.toMoney(QStringLiteral("descuento"));
+    const Money total = r.toMoney(QStringLiteral("total"));
+    const QString moneda = r.toText(QStringLiteral("moneda"));
+    const Money tipoCambio = r.toMoney(QStringLiteral("tipoCambio"));
+    const QString formaPago = r.toText(QStringLiteral("formaPago"));
+    const QString metodoPago = r.toText(QStringLiteral("metodoPago"));
+    const QString condicionesDePago = r.toText(QStringLiteral("condicionesDePago"));
+    const QString exportacion = r.toText(QStringLiteral("exportacion"));
+    const QString cfdiRelacionado = r.toText(QStringLiteral("cfdiRelacionado"));
+    const QString tipoRelacion = r.toText(QStringLiteral("tipoRelacion"));
+    const bool isGlobal = r.toBool(QStringLiteral("isGlobal"));
+    const QString periodicidad = r.toText(QStringLiteral("periodicidad"));
+    const QString meses = r.toText(QStringLiteral("meses"));
+    const QString anio = r.toText(QStringLiteral("anio"));
+    const QVariant idEmisor = r.toVariant(QStringLiteral("idEmisor"));
+    const QString nameEmisor = r.toText(QStringLiteral("nameEmisor"));
+    const QString rfcEmisor = r.toText(QStringLiteral("rfcEmisor"));
+    const QString regimenFiscalEmisor = r.toText(QStringLiteral("regimenFiscalEmisor"));
+    const QString nameReceptor = r.toText(QStringLiteral("nameReceptor"));
+    const QString rfcReceptor = r.toText(QStringLiteral("rfcReceptor"));
+    const QString regimenFiscalReceptor = r.toText(QStringLiteral("regimenFiscalReceptor"));
+    const QString domicilioFiscalReceptor = r.toText(QStringLiteral("domicilioFiscalReceptor"));
+    const QString usoCfdi = r.toText(QStringLiteral("usoCfdi"));
+    const Money totalImpuestosRetenidos = r.toMoney(QStringLiteral("totalImpuestosRetenidos"));
+    const Money totalImpuestosTrasladados = r.toMoney(QStringLiteral("totalImpuestosTrasladados"));
+    const QString nameUser = r.toText(QStringLiteral("nameUser"));
+    const QVariant uuid = r.toVariant(QStringLiteral("uuid"));
+    const QString pac = r.toText(QStringLiteral("pac"));
+    const bool isProduction = r.toBool(QStringLiteral("isProduction"));
+    const QVariant idPagoTotales = r.toVariant(QStringLiteral("idPagoTotales"));
+    const QVariant idVehiculo = r.toVariant(QStringLiteral("idVehiculo"));
+    const QVariant idCartaPorte = r.toVariant(QStringLiteral("idCartaPorte"));
+    const bool isCanceled = r.toBool(QStringLiteral("isCanceled"));
+    const int id = r.toInt(QStringLiteral("id"));
     return TFactura(id, version, fechaExpedicion, serie, folio, lugarExpedicion, tipoComprobante, subtotal, descuento,
                     total, moneda, tipoCambio, formaPago, metodoPago, condicionesDePago, exportacion, cfdiRelacionado,
                     tipoRelacion, isGlobal, periodicidad, meses, anio, idEmisor, nameEmisor, rfcEmisor,
@@ -304,18 +303,17 @@ std::shared_ptr<TTimbre> GetTimbre(int idFactura) {
                                 "noCertificadoSat, fechaTimbrado, xml, pac, isProduction FROM facturas WHERE id = "
                                 ":idFactura"),
                  {idFactura});
-    const auto k = [](const char *key) { return QString::fromLatin1(key); };
-    const QVariant uuid = r.toVariant(k("uuid"));
-    const QString noCertificado = r.toText(k("noCertificado"));
-    const QString selloCfdi = r.toText(k("selloCfdi"));
-    const QString selloSat = r.toText(k("selloSat"));
-    const QString cadenaOriginal = r.toText(k("cadenaOriginal"));
-    const QString rfcProvCertif = r.toText(k("rfcProvCertif"));
-    const QString noCertificadoSat = r.toText(k("noCertificadoSat"));
-    const QString fechaTimbrado = r.toText(k("fechaTimbrado"));
-    const QString xml = r.toText(k("xml"));
-    const QString pac = r.toText(k("pac"));
-    const bool isProduction = r.toBool(k("isProduction"));
+    const QVariant uuid = r.toVariant(QStringLiteral("uuid"));
+    const QString noCertificado = r.toText(QStringLiteral("noCertificado"));
+    const QString selloCfdi = r.toText(QStringLiteral("selloCfdi"));
+    const QString selloSat = r.toText(QStringLiteral("selloSat"));
+    const QString cadenaOriginal = r.toText(QStringLiteral("cadenaOriginal"));
+    const QString rfcProvCertif = r.toText(QStringLiteral("rfcProvCertif"));
+    const QString noCertificadoSat = r.toText(QStringLiteral("noCertificadoSat"));
+    const QString fechaTimbrado = r.toText(QStringLiteral("fechaTimbrado"));
+    const QString xml = r.toText(QStringLiteral("xml"));
+    const QString pac = r.toText(QStringLiteral("pac"));
+    const bool isProduction = r.toBool(QStringLiteral("isProduction"));
     return std::make_shared<TTimbre>(idFactura, uuid, noCertificado, selloCfdi, selloSat, cadenaOriginal, rfcProvCertif,
                                      noCertificadoSat, fechaTimbrado, xml, pac, isProduction);
 }
@@ -332,17 +330,16 @@ std::shared_ptr<TCancelacion> GetCancelacion(int id) {
         QueryRow(QStringLiteral("SELECT id, isCanceled, rfcEmisor, rfcReceptor, uuid, motivoCancelacion, "
                                 "folioSustitucion, acuseCancelacion, fechaCancelacion FROM facturas WHERE id = :id"),
                  {id});
-    const auto k = [](const char *key) { return QString::fromLatin1(key); };
-    const bool isCanceled = r.toBool(k("isCanceled"));
-    const QString rfcEmisor = r.toText(k("rfcEmisor"));
-    const QString rfcReceptor = r.toText(k("rfcReceptor"));
-    const QString uuid = r.toText(k("uuid"));
-    const QString motivoCancelacion = r.toText(k("motivoCancelacion"));
-    const QString folioSustitucion = r.toText(k("folioSustitucion"));
-    const QString acuseCancelacion = r.toText(k("acuseCancelacion"));
-    const QString fechaCancelacion = r.toText(k("fechaCancelacion"));
-    return std::make_shared<TCancelacion>(r.toInt(k("id")), isCanceled, rfcEmisor, rfcReceptor, uuid, motivoCancelacion,
-                                          folioSustitucion, acuseCancelacion, fechaCancelacion);
+    const bool isCanceled = r.toBool(QStringLiteral("isCanceled"));
+    const QString rfcEmisor = r.toText(QStringLiteral("rfcEmisor"));
+    const QString rfcReceptor = r.toText(QStringLiteral("rfcReceptor"));
+    const QString uuid = r.toText(QStringLiteral("uuid"));
+    const QString motivoCancelacion = r.toText(QStringLiteral("motivoCancelacion"));
+    const QString folioSustitucion = r.toText(QStringLiteral("folioSustitucion"));
+    const QString acuseCancelacion = r.toText(QStringLiteral("acuseCancelacion"));
+    const QString fechaCancelacion = r.toText(QStringLiteral("fechaCancelacion"));
+    return std::make_shared<TCancelacion>(r.toInt(QStringLiteral("id")), isCanceled, rfcEmisor, rfcReceptor, uuid,
+                                          motivoCancelacion, folioSustitucion, acuseCancelacion, fechaCancelacion);
 }
 
 bool DeleteFactura(int id) {
