@@ -252,6 +252,32 @@ bool TryParseMoney(const QString &input, Money &out) {
 }
 
 QDateTime ParseFechaSql(const QString &text) {
+    // Fast path for the stored form: QDateTime::fromString with a format costs microseconds per
+    // call, which dominates reading a long invoice list.
+    if (text.size() >= 19) {
+        const auto digits = [&](int from, int count) {
+            int n = 0;
+            for (int i = from; i < from + count; ++i) {
+                const char16_t c = text[i].unicode();
+                if (c < u'0' || c > u'9')
+                    return -1;
+                n = n * 10 + (c - u'0');
+            }
+            return n;
+        };
+        const QChar sep = text[10];
+        if (text[4] == QLatin1Char('-') && text[7] == QLatin1Char('-') &&
+            (sep == QLatin1Char(' ') || sep == QLatin1Char('T')) && text[13] == QLatin1Char(':') &&
+            text[16] == QLatin1Char(':')) {
+            const int y = digits(0, 4), mo = digits(5, 2), d = digits(8, 2);
+            const int h = digits(11, 2), mi = digits(14, 2), se = digits(17, 2);
+            if (y >= 0 && mo >= 0 && d >= 0 && h >= 0 && mi >= 0 && se >= 0) {
+                const QDate date(y, mo, d);
+                const QTime time(h, mi, se);
+                return date.isValid() && time.isValid() ? QDateTime(date, time) : QDateTime();
+            }
+        }
+    }
     const QDateTime dt = QDateTime::fromString(text.left(19), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     if (dt.isValid())
         return dt;

@@ -184,3 +184,13 @@ TEST(IniFileRaw, windowsPathWithTabEscapeSurvives) {
     EXPECT_EQ(g.value(QStringLiteral("PAC"), QStringLiteral("missing"), QStringLiteral("dflt")), QStringLiteral("dflt"));
     EXPECT_TRUE(readFile(path).contains("c:\\ProgramData\\Quenlar\\tolvenic\\database.db"));
 }
+
+TEST(FormatsFixed, storedDatesParseStrictly) {
+    const QDateTime expected(QDate(2024, 2, 29), QTime(23, 59, 58));
+    EXPECT_EQ(ParseFechaSql(QStringLiteral("2024-02-29 23:59:58")), expected);
+    EXPECT_EQ(ParseFechaSql(QStringLiteral("2024-02-29T23:59:58")), expected);
+    EXPECT_EQ(ParseFechaSql(QStringLiteral("2024-02-29 23:59:58.250")), expected);
+    for (const char *bad : {"2023-02-29 10:00:00", "2024-13-01 10:00:00", "2024-03-01 24:00:00", "2024-03-01 10:60:00",
+                            "2024-03-01", "2024/03/01 10:00:00", "2024-03-01 1a:00:00", "", "abcdefghijklmnopqrs"})
+        EXPECT_FALSE(ParseFechaSql(QString::fromLatin1(bad)).isValid()) << bad;
+}
