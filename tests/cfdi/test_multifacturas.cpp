@@ -112,9 +112,9 @@ TEST_F(MultifacturasTest, transportFailureAnswersCode100WithTheMessage) {
         FakeMode mode;
         QString url;
     };
-    for (const Case &c : {Case{"unreachable", FakeMode::Success, QStringLiteral("http://127.0.0.1:1/api/")},
-                          Case{"closed", FakeMode::Close, fake.apiUrl()},
-                          Case{"silent", FakeMode::Silence, fake.apiUrl()}}) {
+    for (const Case &c :
+         {Case{"unreachable", FakeMode::Success, QStringLiteral("http://127.0.0.1:1/api/")},
+          Case{"closed", FakeMode::Close, fake.apiUrl()}, Case{"silent", FakeMode::Silence, fake.apiUrl()}}) {
         s.urlMultifacturas = c.url;
         SetPacSettings(s);
         fake.setMode(c.mode);
@@ -168,7 +168,8 @@ TEST_F(MultifacturasTest, cancellationEnvelopeFollowsTheMode) {
         EXPECT_EQ(values.value(0), production ? QStringLiteral("SI") : QStringLiteral("NO"));
         EXPECT_EQ(values.value(3), QStringLiteral("H&E951128469"));
         EXPECT_EQ(values.value(8), QStringLiteral("p<w>&"));
-        EXPECT_TRUE(readFile(DataFile(QStringLiteral("cancelacion2022_respuesta.xml"))).contains("<codigo_respuesta_sat>201"));
+        EXPECT_TRUE(
+            readFile(DataFile(QStringLiteral("cancelacion2022_respuesta.xml"))).contains("<codigo_respuesta_sat>201"));
     }
     for (int n : fake.cancelHosts()) {
         EXPECT_GE(n, 1);
