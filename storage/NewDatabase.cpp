@@ -140,7 +140,7 @@ bool fillNewDatabase() {
     // locations belong to issuer 0 and customer 0.
     return tx.ok() && createBaseTables() && loadCatalogues() && CreateEmisoresTable() && CreateTiposRelacionTable() &&
            CreatePagosTables() && insertTestRows() && CreateScriptedTables() && insertSettingsAndAdministrator() &&
-           tx.commit();
+           CreateIndexes() && tx.commit();
 }
 } // namespace
 

@@ -425,6 +425,13 @@ bool CreateScriptedTables() {
     return true;
 }
 
+// Selecting an invoice reads its lines and the list filters by date: without these every
+// call scans the whole table.
+bool CreateIndexes() {
+    return ExecSql(QStringLiteral("CREATE INDEX IF NOT EXISTS idx_conceptos_factura ON conceptos (id_factura)")) &&
+           ExecSql(QStringLiteral("CREATE INDEX IF NOT EXISTS idx_facturas_fecha ON facturas (fechaExpedicion)"));
+}
+
 bool MigrateDatabase(const QString &version) {
     uint major = 0;
     uint minor = 0;
@@ -462,7 +469,8 @@ bool MigrateDatabase(const QString &version) {
         DebugLog(QStringLiteral("[DB] upgrade failed in step 3; nothing was changed"));
         return false;
     }
-    if (!ExecSql(QStringLiteral("UPDATE config SET ver = :appVer"), {SchemaVersion}) || !tx.commit()) {
+    if (!CreateIndexes() || !ExecSql(QStringLiteral("UPDATE config SET ver = :appVer"), {SchemaVersion}) ||
+        !tx.commit()) {
         DebugLog(QStringLiteral("[DB] upgrade failed writing the version; nothing was changed"));
         return false;
     }

@@ -45,3 +45,4 @@ bool CreateEmisoresTable();
 bool CreateTiposRelacionTable(); // with its seven rows
 bool CreatePagosTables();        // pagos_totales and pagos
 bool CreateScriptedTables();     // the sixteen scripted tables that are missing, with their rows
+bool CreateIndexes();            // the lookup indexes of the invoice list and of an invoice's lines

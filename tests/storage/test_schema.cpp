@@ -250,6 +250,9 @@ QStringList schemaOf(const QString &path) {
                                             .arg(t)))
             out << t + QStringLiteral(" fk ") + k;
     }
+    for (const QString &i : db.rows(QStringLiteral("SELECT name || ' ' || tbl_name FROM sqlite_master WHERE type = "
+                                                   "'index' AND sql IS NOT NULL ORDER BY name")))
+        out << QStringLiteral("index ") + i;
     return out;
 }
 
