@@ -19,10 +19,13 @@ public:
     QString text;
 
     // A required value adds its "|" even when the attribute is missing; an optional one only when present.
-    void req(const TXmlElement &e, QStringView name) { AppendCadenaValue(text, e.attribute(name)); }
+    void req(const TXmlElement &e, QStringView name) {
+        const QString *value = e.findAttribute(name);
+        AppendCadenaValue(text, value ? *value : QString());
+    }
     void opt(const TXmlElement &e, QStringView name) {
-        if (e.hasAttribute(name))
-            AppendCadenaValue(text, e.attribute(name));
+        if (const QString *value = e.findAttribute(name))
+            AppendCadenaValue(text, *value);
     }
     void reqs(const TXmlElement &e, std::initializer_list<QStringView> names) {
         for (QStringView n : names)
@@ -306,7 +309,14 @@ QString NormalizeSpace(const QString &value) {
 
 void AppendCadenaValue(QString &chain, const QString &value) {
     chain += QLatin1Char('|');
-    chain += NormalizeSpace(value);
+    // Most values need no change: no blank at either end and only single blanks inside.
+    bool clean = value.isEmpty() || (!isXmlSpace(value.front()) && !isXmlSpace(value.back()));
+    for (qsizetype i = 1; clean && i < value.size(); ++i) {
+        const QChar c = value[i];
+        if (isXmlSpace(c) && (c != QLatin1Char(' ') || value[i - 1] == QLatin1Char(' ')))
+            clean = false;
+    }
+    chain += clean ? value : NormalizeSpace(value);
 }
 
 QString BuildCadenaCartaPorte(const TXmlElement &cartaPorte) {

@@ -20,7 +20,11 @@ public:
     const QString &name() const { return m_name; }
 
     void setAttribute(const QString &name, const QString &value);
+    // Replaces all attributes at once (the reader's way in); they are put in the writer's order.
+    void setAttributes(std::vector<Attribute> attributes);
     bool hasAttribute(QStringView name) const;
+    // Null when absent.
+    const QString *findAttribute(QStringView name) const;
     // Empty when absent.
     QString attribute(QStringView name) const;
     const std::vector<Attribute> &attributes() const { return m_attributes; }
@@ -46,6 +50,7 @@ private:
 // without children, and the escapes &amp; &lt; &gt; &quot; &#x9; &#xA; &#xD; in values.
 QByteArray WriteXmlDocument(const TXmlElement &root);
 
-// Reads a document back into elements (names as written, no namespace processing, text and
-// comments dropped). Null with `error` set when the bytes are not well-formed XML.
+// Reads a UTF-8 document back into elements (names as written, no namespace processing; the
+// declaration, comments and text dropped). Null with `error` set when the bytes are not
+// well-formed XML of that kind (a DOCTYPE is refused).
 std::unique_ptr<TXmlElement> ParseXmlDocument(const QByteArray &bytes, QString *error = nullptr);

@@ -101,9 +101,22 @@ TEST(XmlReader, readsBackWhatTheWriterWrote) {
     EXPECT_EQ(WriteXmlDocument(*back), WriteXmlDocument(root));
 }
 
+TEST(XmlReader, undoesReferencesAndNormalizesLiteralBreaks) {
+    const auto e =
+        ParseXmlDocument("\xEF\xBB\xBF<?xml version=\"1.0\"?>\r\n<!-- nota -->\r\n"
+                         "<a x='&lt;&#x9;&#10;&#xD;&apos;&#209;' y=\"uno\r\ndos\tres\ncuatro\">texto<b/></a>\r\n");
+    ASSERT_TRUE(e);
+    EXPECT_EQ(e->attribute(QStringLiteral("x")), QStringLiteral("<\t\n\r'Ñ"));
+    EXPECT_EQ(e->attribute(QStringLiteral("y")), QStringLiteral("uno dos res cuatro"));
+    EXPECT_EQ(e->children().size(), 1u);
+}
+
 TEST(XmlReader, refusesBrokenDocuments) {
-    QString error;
-    EXPECT_FALSE(ParseXmlDocument("<a><b></a>", &error));
-    EXPECT_FALSE(error.isEmpty());
-    EXPECT_FALSE(ParseXmlDocument("", &error));
+    for (const char *bad : {"", "<a><b></a>", "<a>", "<a/><b/>", "<a x=\"1\" x=\"2\"/>", "<a x=1/>",
+                            "<a x=\"&nbsp;\"/>", "<a x=\"<\"/>", "<!DOCTYPE a [<!ENTITY e \"x\">]><a/>", "texto<a/>",
+                            "<a x=\"\xC3\"/>", "<a x=\"&#xD800;\"/>", "<!-- sin cerrar <a/>"}) {
+        QString error;
+        EXPECT_FALSE(ParseXmlDocument(QByteArray(bad), &error)) << bad;
+        EXPECT_FALSE(error.isEmpty()) << bad;
+    }
 }
