@@ -8,7 +8,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libqt6svg6 qt6-image-formats-plugins
   libsqlite3-dev sqlite3
   libqrencode-dev libssl-dev openssl
-  libgtest-dev libgmock-dev libbenchmark-dev
+  libgtest-dev libgmock-dev libbenchmark-dev libxslt1-dev
   xsltproc libxml2-utils poppler-utils zbar-tools
   python3 python3-aiosmtpd
   fonts-liberation2 fonts-dejavu-core
