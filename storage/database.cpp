@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <optional>
 #include <sqlite3.h>
 
 #include "storage/Global.h"
@@ -318,14 +319,31 @@ template <typename OnRow> void runStatement(sqlite3 *db, const QString &sql, con
     }
 }
 
-TQueryRow readRow(sqlite3_stmt *st) {
-    TQueryRow row;
-    const int n = sqlite3_column_count(st);
-    for (int i = 0; i < n; ++i)
-        row.insert(QString::fromUtf8(sqlite3_column_name(st, i)), columnValue(st, i));
-    return row;
-}
+} // namespace
 
+// Builds the rows of one statement: the column names are read and checked once, then
+// shared (implicitly) by every row.
+struct TQueryRowBuilder {
+    QStringList names;
+
+    explicit TQueryRowBuilder(sqlite3_stmt *st) {
+        const int n = sqlite3_column_count(st);
+        TQueryRow check;
+        for (int i = 0; i < n; ++i) {
+            names << QString::fromUtf8(sqlite3_column_name(st, i));
+            check.insert(names.last(), QVariant()); // throws on a duplicate name
+        }
+    }
+    TQueryRow read(sqlite3_stmt *st) const {
+        TQueryRow row;
+        row.m_cols.reserve(size_t(names.size()));
+        for (int i = 0; i < names.size(); ++i)
+            row.m_cols.emplace_back(names[i], columnValue(st, i));
+        return row;
+    }
+};
+
+namespace {
 void reportFailure(const QString &box, const QString &message, const QString &sql) {
     if (g_tx.db)
         g_tx.failed = true;
@@ -460,7 +478,7 @@ TQueryRow QueryRow(const QString &sql, const QVariantList &params) {
     TQueryRow row;
     const bool ok = withStatement(DbText::QueryError, sql, [&](sqlite3 *db) {
         runStatement(db, sql, params, [&](sqlite3_stmt *st) {
-            row = readRow(st);
+            row = TQueryRowBuilder(st).read(st);
             return false;
         });
     });
@@ -470,8 +488,11 @@ TQueryRow QueryRow(const QString &sql, const QVariantList &params) {
 TQueryRows QueryRows(const QString &sql, const QVariantList &params) {
     TQueryRows rows;
     const bool ok = withStatement(DbText::QueryError, sql, [&](sqlite3 *db) {
+        std::optional<TQueryRowBuilder> builder;
         runStatement(db, sql, params, [&](sqlite3_stmt *st) {
-            rows.append(readRow(st));
+            if (!builder)
+                builder.emplace(st);
+            rows.append(builder->read(st));
             return true;
         });
     });

@@ -58,6 +58,7 @@ public:
     QVariant toVariant(const QString &key) const { return value(key); }
 
 private:
+    friend struct TQueryRowBuilder;
     std::vector<std::pair<QString, QVariant>> m_cols;
 };
 
