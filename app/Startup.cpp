@@ -31,6 +31,7 @@ int RunProgram() {
     SetUiHooks(&hooks);
     SetRegional(SystemRegionalSettings());
     InitGlobal();
+    DebugLog(QStringLiteral("ConfigRemote.Initialization"));
     DebugLog(QStringLiteral("uMain.Initialization"));
     FirstStart();
 

@@ -7,12 +7,13 @@
 #include <QHeaderView>
 #include <QMenuBar>
 #include <QScreen>
+#include <QScrollArea>
 #include <QStyle>
 #include <QVBoxLayout>
 
+#include "cfdi/ConfigPac.h"
 #include "records/User.h"
 #include "storage/Global.h"
-#include "storage/IniFile.h"
 #include "storage/UiHooks.h"
 #include "windows/Guard.h"
 #include "windows/Session.h"
@@ -27,16 +28,6 @@ void setPanelColor(QWidget *panel, const QColor &color) {
     QPalette pal = panel->palette();
     pal.setColor(QPalette::Window, color);
     panel->setPalette(pal);
-}
-
-// "1", "true" and "yes" are true, "0", "false" and "no" false; anything else is the default.
-bool iniBool(const IniFile &ini, const QString &section, const QString &key, bool fallback) {
-    const QString v = ini.value(section, key).trimmed().toLower();
-    if (v == QLatin1String("1") || v == QLatin1String("true") || v == QLatin1String("yes"))
-        return true;
-    if (v == QLatin1String("0") || v == QLatin1String("false") || v == QLatin1String("no"))
-        return false;
-    return fallback;
 }
 
 QLineEdit *detailEdit(QWidget *parent, QGridLayout *grid, int row, int col, const char *name, const QString &label) {
@@ -63,6 +54,7 @@ QTableWidget *newGrid(QWidget *parent, const char *name, const QStringList &titl
     grid->horizontalHeader()->setHighlightSections(false);
     grid->setAlternatingRowColors(true);
     grid->setWordWrap(false);
+    grid->verticalHeader()->setDefaultSectionSize(grid->fontMetrics().height() + 6);
     return grid;
 }
 } // namespace
@@ -147,9 +139,11 @@ void TfMain::buildMenus() {
 QToolButton *TfMain::actionButton(QWidget *parent, const QString &name, const QString &caption, int icon) {
     auto *button = new QToolButton(parent);
     button->setObjectName(name);
+    // Long captions take two lines so that every button of a stamped invoice fits the panel.
     button->setText(caption);
+    button->setToolTip(QString(caption).replace(QLatin1Char('\n'), QLatin1Char(' ')));
     button->setIcon(style()->standardIcon(QStyle::StandardPixmap(icon)));
-    button->setIconSize(QSize(24, 24));
+    button->setIconSize(QSize(22, 22));
     button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     button->setAutoRaise(true);
     return button;
@@ -213,15 +207,15 @@ void TfMain::buildLeft() {
     btnDel = actionButton(pnlIsExists, QStringLiteral("btnDel"), QStringLiteral("Eliminar"), QStyle::SP_TrashIcon);
     btnTimbrar = actionButton(pnlIsExists, QStringLiteral("btnTimbrar"), QStringLiteral("Timbrar"),
                               QStyle::SP_DialogApplyButton);
-    btnCancel = actionButton(pnlIsExists, QStringLiteral("btnCancel"), QStringLiteral("Cancelar CFDI"),
+    btnCancel = actionButton(pnlIsExists, QStringLiteral("btnCancel"), QStringLiteral("Cancelar\nCFDI"),
                              QStyle::SP_DialogCancelButton);
-    btnXmlAndPdf = actionButton(pnlIsExists, QStringLiteral("btnXmlAndPdf"), QStringLiteral("Generar XML y PDF"),
+    btnXmlAndPdf = actionButton(pnlIsExists, QStringLiteral("btnXmlAndPdf"), QStringLiteral("Generar XML\ny PDF"),
                                 QStyle::SP_DialogSaveButton);
-    btnAcuse = actionButton(pnlIsExists, QStringLiteral("btnAcuse"), QStringLiteral("Guardar acuse cancelación"),
+    btnAcuse = actionButton(pnlIsExists, QStringLiteral("btnAcuse"), QStringLiteral("Guardar acuse\ncancelación"),
                             QStyle::SP_DriveFDIcon);
-    btnEmail = actionButton(pnlIsExists, QStringLiteral("btnEmail"), QStringLiteral("Enviar por correo"),
+    btnEmail = actionButton(pnlIsExists, QStringLiteral("btnEmail"), QStringLiteral("Enviar\npor correo"),
                             QStyle::SP_ArrowForward);
-    btnSession = actionButton(pnlFacturas, QStringLiteral("btnSession"), QStringLiteral("Cerrar sesión"),
+    btnSession = actionButton(pnlFacturas, QStringLiteral("btnSession"), QStringLiteral("Cerrar\nsesión"),
                               QStyle::SP_DialogCloseButton);
     auto *existing = new QHBoxLayout(pnlIsExists);
     existing->setContentsMargins(0, 0, 0, 0);
@@ -249,7 +243,6 @@ void TfMain::buildLeft() {
                             QStringLiteral("RFC receptor"), QStringLiteral("Regimen\nreceptor"),
                             QStringLiteral("Uso\nCFDI"), QStringLiteral("Válida"), QStringLiteral("Usuario")});
     gridFacturas->horizontalHeader()->setFixedHeight(34);
-    gridFacturas->verticalHeader()->setDefaultSectionSize(gridFacturas->fontMetrics().height() + 6);
     barFacturas = new TStatusPanels(6, pnlLeft);
     barFacturas->setObjectName(QStringLiteral("barFacturas"));
 
@@ -309,15 +302,21 @@ void TfMain::buildRight() {
     conceptos->addWidget(gridConceptos, 1);
     conceptos->addWidget(barConceptos);
 
-    pnlDetalles = new QWidget(pnlRight);
+    // The detail panels scroll inside their part of the splitter instead of growing the window.
+    pnlDetalles = new QScrollArea(pnlRight);
     pnlDetalles->setObjectName(QStringLiteral("pnlDetalles"));
-    auto *detalles = new QVBoxLayout(pnlDetalles);
+    pnlDetalles->setFrameShape(QFrame::NoFrame);
+    pnlDetalles->setWidgetResizable(true);
+    auto *detallesBody = new QWidget(pnlDetalles);
+    pnlDetalles->setWidget(detallesBody);
+    auto *detalles = new QVBoxLayout(detallesBody);
     detalles->setContentsMargins(2, 2, 2, 2);
     detalles->setSpacing(2);
     detalles->addWidget(buildPago());
     detalles->addWidget(buildGlobal());
     detalles->addWidget(buildVehiculo());
     detalles->addWidget(buildCartaPorte());
+    detalles->addStretch(1);
 
     pnlRight->addWidget(pnlConceptos);
     pnlRight->addWidget(pnlDetalles);
@@ -492,6 +491,7 @@ bool TfMain::StartSession() {
     gridFacturas->resizeColumnsToContents();
     ClearSelection();
     CurrentUser = TUser();
+    SetConfigPac(TConfigPac());
     for (int i = 0; i <= 4; ++i)
         barFacturas->ClearPanel(i);
 
@@ -500,13 +500,8 @@ bool TfMain::StartSession() {
     if (login.exec() != QDialog::Accepted)
         return false;
 
-    IniFile ini(DataFile(QStringLiteral("data.ini")));
-    const QString pac = ini.value(QStringLiteral("PAC"), QStringLiteral("pac"), QStringLiteral("MF")).toUpper();
-    ini.setValue(QStringLiteral("PAC"), QStringLiteral("pac"), pac);
-    SetIsProduction(iniBool(ini, QStringLiteral("PAC"), QStringLiteral("isProduction"), true));
-    ini.setValue(QStringLiteral("PAC"), QStringLiteral("isProduction"),
-                 IsProduction() ? QStringLiteral("1") : QStringLiteral("0"));
-    ini.save();
+    // Mode and provider come from "data.ini" at every session start, never in between.
+    StartPacSession();
     ShowModoPruebas();
 
     ShowMenus(true);
@@ -523,7 +518,7 @@ bool TfMain::StartSession() {
     tmrLoadFacturasTimer();
     barFacturas->SetPanel(3, IsProduction() ? QStringLiteral("Timbrado: Producción")
                                             : QStringLiteral("Timbrado: Pruebas"));
-    barFacturas->SetPanel(4, QStringLiteral("PAC: ") + pac);
+    barFacturas->SetPanel(4, QStringLiteral("PAC: ") + ConfigPac().pac);
     return true;
 }
 

@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
+#include <QScrollArea>
 #include <QSplitter>
 #include <QTableWidget>
 #include <QTimer>
@@ -96,7 +97,7 @@ public:
     QLabel *pnlTopConceptos;
     QTableWidget *gridConceptos;
     TStatusPanels *barConceptos;
-    QWidget *pnlDetalles;
+    QScrollArea *pnlDetalles;
     QGroupBox *pnlPago, *pnlGlobal, *pnlVehiculo;
     QFrame *pnlCartaPorte;
 

@@ -47,8 +47,9 @@ public:
         QStyle *style = background.widget ? background.widget->style() : QApplication::style();
         style->drawControl(QStyle::CE_ItemViewItem, &background, painter, background.widget);
         QStyleOptionButton box;
-        const QRect indicator = style->subElementRect(QStyle::SE_CheckBoxIndicator, &box, background.widget);
-        box.rect = QRect(option.rect.center() - indicator.center(), indicator.size());
+        const QSize indicator(style->pixelMetric(QStyle::PM_IndicatorWidth, &box, background.widget),
+                              style->pixelMetric(QStyle::PM_IndicatorHeight, &box, background.widget));
+        box.rect = QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, indicator, option.rect);
         box.state = QStyle::State_Enabled |
                     (index.data().toString() == QLatin1String("True") ? QStyle::State_On : QStyle::State_Off);
         style->drawPrimitive(QStyle::PE_IndicatorCheckBox, &box, painter, background.widget);
@@ -282,8 +283,10 @@ void TfMain::ShowDetail(QWidget *panel, int height) {
             shown += p->height() + 2;
     pnlDetalles->setVisible(shown > 0);
     if (shown > 0) {
+        // The lines keep at least a few rows; the panels scroll when they ask for more.
         const int total = pnlRight->height();
-        pnlRight->setSizes({std::max(total - shown - 4, 60), shown + 4});
+        const int details = std::min(shown + 4, std::max(total - 80, 0));
+        pnlRight->setSizes({total - details, details});
     }
 }
 
@@ -375,6 +378,9 @@ void TfMain::LoadDetalles() {
         if (!f->idCartaPorte.isNull())
             LoadCartaPorte(f->idCartaPorte.toInt());
     }
+    // Long texts show their beginning, as the catalogue keys lead them.
+    for (QLineEdit *e : pnlDetalles->findChildren<QLineEdit *>())
+        e->setCursorPosition(0);
 }
 
 void TfMain::ClearCartaPorte() {

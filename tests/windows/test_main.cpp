@@ -3,6 +3,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include "cfdi/ConfigPac.h"
 #include "records/CartaPorte.h"
 #include "records/Concepto.h"
 #include "records/Pago.h"
@@ -93,7 +94,7 @@ TEST_F(WindowTest, anAdministratorSeesEveryMenuAndTodaysEmptyList) {
     EXPECT_FALSE(w.btnNew->isHidden());
     // Both keys exist after the first login.
     EXPECT_EQ(ini(QStringLiteral("PAC"), QStringLiteral("pac")), QStringLiteral("MF"));
-    EXPECT_EQ(ini(QStringLiteral("PAC"), QStringLiteral("isProduction")), QStringLiteral("1"));
+    EXPECT_EQ(ini(QStringLiteral("PAC"), QStringLiteral("isProduction")), QStringLiteral("true"));
 }
 
 TEST_F(WindowTest, aUserWithoutTheFlagDoesNotGetConfigurar) {
@@ -181,9 +182,9 @@ TEST_P(SessionModes, bannerColoursAndPanel) {
 }
 
 INSTANTIATE_TEST_SUITE_P(DataIni, SessionModes,
-                         ::testing::Values(ModeCase{nullptr, true, "1"}, ModeCase{"1", true, "1"},
-                                           ModeCase{"0", false, "0"}, ModeCase{"false", false, "0"},
-                                           ModeCase{"True", true, "1"}));
+                         ::testing::Values(ModeCase{nullptr, true, "true"}, ModeCase{"1", true, "true"},
+                                           ModeCase{"0", false, "false"}, ModeCase{"false", false, "false"},
+                                           ModeCase{"True", true, "true"}));
 
 TEST_F(WindowTest, theProviderCodeIsReadUpperCasedAndWrittenBack) {
     setIni(QStringLiteral("PAC"), QStringLiteral("pac"), QStringLiteral("fk"));
@@ -191,6 +192,31 @@ TEST_F(WindowTest, theProviderCodeIsReadUpperCasedAndWrittenBack) {
     ASSERT_TRUE(loginAdmin(w));
     EXPECT_EQ(ini(QStringLiteral("PAC"), QStringLiteral("pac")), QStringLiteral("FK"));
     EXPECT_EQ(w.barFacturas->PanelText(4), QStringLiteral("PAC: FK"));
+    EXPECT_EQ(ConfigPac().idPac, 2);
+
+    // Another code leaves the configuration empty and the panel with nothing after "PAC: ".
+    setIni(QStringLiteral("PAC"), QStringLiteral("pac"), QStringLiteral("xx"));
+    answerLogin(InitialAdminName(), InitialAdminPass());
+    w.btnSession->click();
+    EXPECT_EQ(w.barFacturas->PanelText(4), QStringLiteral("PAC: "));
+    EXPECT_TRUE(ConfigPac().pac.isEmpty());
+    EXPECT_EQ(ConfigPac().idPac, 0);
+}
+
+TEST_F(WindowTest, noPasswordReachesTheDebugLog) {
+    setIni(QStringLiteral("PAC"), QStringLiteral("cuentaPruebasMF"),
+           QStringLiteral("DEMO700101XXX:s3creto-de-pruebas"));
+    setIni(QStringLiteral("PAC"), QStringLiteral("cuentaProduccionMF"), QStringLiteral("AAA010101AAA:s3creto-real"));
+    QStringList log;
+    SetDebugLogSink([&](const QString &line) { log << line; });
+    TfMain w;
+    const bool ok = loginAdmin(w);
+    SetDebugLogSink({});
+    ASSERT_TRUE(ok);
+    const QString all = log.join(QLatin1Char('\n'));
+    EXPECT_TRUE(all.contains(QStringLiteral("TConfigRemote: {")));
+    EXPECT_TRUE(all.contains(QStringLiteral("DEMO700101XXX")));
+    EXPECT_FALSE(all.contains(QStringLiteral("s3creto")));
 }
 
 // ---- Invoice list ----------------------------------------------------------------------
