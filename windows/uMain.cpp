@@ -243,6 +243,7 @@ void TfMain::buildLeft() {
                             QStringLiteral("RFC receptor"), QStringLiteral("Regimen\nreceptor"),
                             QStringLiteral("Uso\nCFDI"), QStringLiteral("Válida"), QStringLiteral("Usuario")});
     gridFacturas->horizontalHeader()->setFixedHeight(34);
+    SetCheckColumns();
     barFacturas = new TStatusPanels(6, pnlLeft);
     barFacturas->setObjectName(QStringLiteral("barFacturas"));
 

@@ -132,6 +132,7 @@ private:
     QWidget *buildCartaPorte();
     QToolButton *actionButton(QWidget *parent, const QString &name, const QString &caption, int icon);
 
+    void SetCheckColumns();
     void ShowMenus(bool visible);
     bool RequireAdmin();
     void SetStateButtons(const TFactura *factura);

@@ -123,6 +123,12 @@ void setRow(QTableWidget *grid, int row, const QStringList &texts, const QList<i
 }
 } // namespace
 
+void TfMain::SetCheckColumns() {
+    auto *checkBoxes = new CheckBoxDelegate(gridFacturas);
+    gridFacturas->setItemDelegateForColumn(ColCancelada, checkBoxes);
+    gridFacturas->setItemDelegateForColumn(ColValida, checkBoxes);
+}
+
 // ---- List load ------------------------------------------------------------------------
 
 void TfMain::tmrLoadFacturasTimer() {
@@ -137,13 +143,6 @@ void TfMain::LoadFacturas(int idToSelect) {
     listFacturas = GetFacturas(FormatFechaSql(dtDateFrom->dateTime()), FormatFechaSql(dtDateTo->dateTime()),
                                txtSearch->text().trimmed());
     pnlIsExists->setVisible(!listFacturas.isEmpty());
-
-    static CheckBoxDelegate *checkDelegate = nullptr;
-    if (!gridFacturas->itemDelegateForColumn(ColCancelada)) {
-        checkDelegate = new CheckBoxDelegate(gridFacturas);
-        gridFacturas->setItemDelegateForColumn(ColCancelada, checkDelegate);
-        gridFacturas->setItemDelegateForColumn(ColValida, checkDelegate);
-    }
 
     const QSignalBlocker block(gridFacturas);
     gridFacturas->clearContents();

@@ -4,7 +4,9 @@
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QHelpEvent>
 #include <QStyle>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 #include "records/User.h"
@@ -112,9 +114,7 @@ TfUserInput::TfUserInput(QWidget *parent)
     connect(btnTestDatabase, &QPushButton::clicked, this, Guarded([this] { btnTestDatabaseClick(); }));
     connect(btnOk, &QPushButton::clicked, this, Guarded([this] { btnOkClick(); }));
     connect(btnCancel, &QPushButton::clicked, this, Guarded([this] { btnCancelClick(); }));
-    // Enter in either edit presses "Aceptar".
-    connect(txtNameUser, &QLineEdit::returnPressed, btnOk, &QPushButton::click);
-    connect(txtPass, &QLineEdit::returnPressed, btnOk, &QPushButton::click);
+    // Enter in either edit reaches the dialog, which presses its default button "Aceptar".
 
     // The window starts open, so this closes the database box.
     setFixedSize(277, OpenHeight);
@@ -123,7 +123,20 @@ TfUserInput::TfUserInput(QWidget *parent)
     // The hint needs the database: open the stored one now, as "Aceptar" would.
     if (DatabasePath().isEmpty() && QFileInfo(txtPathDatabase->text()).isFile())
         OpenDatabase(txtPathDatabase->text());
-    UpdateFirstInputHint();
+    // Checking the password costs a key derivation, so the hint is worked out only when asked for.
+    imgFirstInput->installEventFilter(this);
+}
+
+bool TfUserInput::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == imgFirstInput && event->type() == QEvent::ToolTip) {
+        const QString hint = FirstInputHint();
+        if (hint.isEmpty())
+            QToolTip::hideText();
+        else
+            QToolTip::showText(static_cast<QHelpEvent *>(event)->globalPos(), hint, imgFirstInput);
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void TfUserInput::showEvent(QShowEvent *event) {
@@ -172,12 +185,10 @@ bool TfUserInput::TestDatabase() {
         IniFile ini(DataFile(QStringLiteral("data.ini")));
         ini.setValue(DbSection, PathKey, path);
         ini.save();
-        UpdateFirstInputHint();
         return true;
     }
     LoadDatabasePath();
     ShowError(QStringLiteral("Falló la conexión con la base de datos"));
-    UpdateFirstInputHint();
     return false;
 }
 
@@ -202,10 +213,4 @@ void TfUserInput::btnOkClick() {
 void TfUserInput::notify(QWidget *focus, const QString &message) {
     focus->setFocus();
     NotifyOver(OnNotify, this, message);
-}
-
-void TfUserInput::UpdateFirstInputHint() {
-    const QString hint = FirstInputHint();
-    imgFirstInput->setToolTip(hint);
-    imgFirstInput->setVisible(!hint.isEmpty());
 }

@@ -42,10 +42,10 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void notify(QWidget *focus, const QString &message);
-    void UpdateFirstInputHint();
 };
 
 // The help of the first login while the administrator still has the initial password of a

@@ -1,6 +1,8 @@
 #include <QDir>
 #include <QFile>
+#include <QSignalSpy>
 #include <QTest>
+#include <QToolTip>
 #include <gtest/gtest.h>
 
 #include "records/User.h"
@@ -155,32 +157,51 @@ TEST_F(WindowTest, theDatabaseBoxOpensAndCloses) {
     EXPECT_TRUE(login.boxDatabase->isHidden());
 }
 
-TEST_F(WindowTest, enterInEitherEditPressesAceptar) {
+TEST_F(WindowTest, enterInEitherEditPressesAceptarOnce) {
     for (bool inName : {true, false}) {
-        CurrentUser = TUser();
+        Recorder().clear();
         TfUserInput login;
         login.show();
+        QSignalSpy pressed(login.btnOk, &QPushButton::clicked);
         login.txtNameUser->setText(InitialAdminName());
-        login.txtPass->setText(InitialAdminPass());
+        login.txtPass->setText(QStringLiteral("equivocada"));
         QTest::keyClick(inName ? login.txtNameUser : login.txtPass, Qt::Key_Return);
-        EXPECT_EQ(login.result(), QDialog::Accepted) << (inName ? "name" : "password");
+        EXPECT_EQ(pressed.count(), 1) << (inName ? "name" : "password");
+        EXPECT_EQ(Recorder().notifications, QStringList{QStringLiteral("Usuario o contraseña incorrectos")});
+
+        login.txtPass->setText(InitialAdminPass());
+        QTest::keyClick(inName ? login.txtNameUser : login.txtPass, Qt::Key_Enter);
+        EXPECT_EQ(login.result(), QDialog::Accepted);
         EXPECT_EQ(CurrentUser.id, 0);
+        CurrentUser = TUser();
     }
 }
+
+namespace {
+// What hovering the picture beside the user name shows.
+QString hoverHint(TfUserInput &login) {
+    QToolTip::hideText();
+    const QPoint at = login.imgFirstInput->rect().center();
+    QHelpEvent hover(QEvent::ToolTip, at, login.imgFirstInput->mapToGlobal(at));
+    QApplication::sendEvent(login.imgFirstInput, &hover);
+    return QToolTip::isVisible() ? QToolTip::text() : QString();
+}
+} // namespace
 
 TEST_F(WindowTest, theHintShowsTheInitialAccountOnlyWhileItsPasswordIsUnchanged) {
     {
         TfUserInput login;
-        const QString hint = login.imgFirstInput->toolTip();
-        EXPECT_TRUE(hint.startsWith(QStringLiteral("Primer ingreso...\n")));
-        EXPECT_TRUE(hint.contains(QStringLiteral("Usuario: ") + InitialAdminName()));
-        EXPECT_TRUE(hint.contains(QStringLiteral("Contraseña: ") + InitialAdminPass()));
-        EXPECT_FALSE(login.imgFirstInput->isHidden());
+        login.show();
+        const QString hint = hoverHint(login);
+        EXPECT_TRUE(hint.startsWith(QStringLiteral("Primer ingreso...\n"))) << hint.toStdString();
+        EXPECT_TRUE(hint.contains(QStringLiteral("\nUsuario: ") + InitialAdminName()));
+        EXPECT_TRUE(hint.contains(QStringLiteral("\nContraseña: ") + InitialAdminPass()));
     }
     ASSERT_TRUE(UpdatePass(QStringLiteral("otra-clave"), 0));
     TfUserInput login;
-    EXPECT_TRUE(login.imgFirstInput->toolTip().isEmpty());
-    EXPECT_TRUE(login.imgFirstInput->isHidden());
+    login.show();
+    EXPECT_TRUE(hoverHint(login).isEmpty());
+    EXPECT_TRUE(FirstInputHint().isEmpty());
 }
 
 TEST_F(WindowTest, cerrarAppClosesWithoutALogin) {
