@@ -2,6 +2,11 @@
 
 #include <QBuffer>
 #include <qrencode.h>
+#include <stdexcept>
+
+#include "cfdi/PacFiles.h"
+#include "records/Factura.h"
+#include "storage/Global.h"
 
 QImage QrImage(const QString &text, int margin, int moduleSize) {
     const QByteArray utf8 = text.toUtf8();
@@ -44,4 +49,19 @@ QString VerificacionCfdiUrl(const QString &uuid, const QString &rfcEmisor, const
     return QStringLiteral(
                "https://verificacfdi.facturaelectronica.sat.gob.mx/default.aspx?id=%1&re=%2&rr=%3&tt=%4&fe=%5")
         .arg(uuid, rfcEmisor, rfcReceptor, total, selloTail);
+}
+
+QString VerificacionCfdiUrl(const TFactura &factura, const QString &selloTail) {
+    return VerificacionCfdiUrl(factura.uuid.toString(), factura.rfcEmisor, factura.rfcReceptor,
+                               FormatGeneral(factura.total), selloTail);
+}
+
+void CreateQrPng(const TFactura &factura, const QString &selloTail) {
+    const QString uuid = factura.uuid.toString();
+    if (!IsCanonicalUuid(uuid))
+        throw std::runtime_error(QStringLiteral("UUID no válido: %1").arg(uuid).toStdString());
+    const QByteArray png = QrPng(VerificacionCfdiUrl(factura, selloTail));
+    if (png.isEmpty())
+        throw std::runtime_error("No se pudo generar el código QR");
+    SavePacFile(DataFile(uuid + QStringLiteral(".png")), png);
 }

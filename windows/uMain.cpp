@@ -265,6 +265,7 @@ void TfMain::buildLeft() {
     connect(btnUpd, &QToolButton::clicked, this, Guarded([this] { btnClick(2); }));
     connect(btnNew, &QToolButton::clicked, this, Guarded([this] { btnClick(3); }));
     connect(btnDel, &QToolButton::clicked, this, Guarded([this] { btnDelClick(); }));
+    connect(btnTimbrar, &QToolButton::clicked, this, Guarded([this] { btnTimbrarClick(); }));
     connect(btnSession, &QToolButton::clicked, this, Guarded([this] { btnSessionClick(); }));
 }
 

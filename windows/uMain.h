@@ -61,6 +61,9 @@ public:
     // "Ver" 0, "Clonar" 1, "Modificar" 2, "Nueva" 3.
     void btnClick(int mode);
     void btnDelClick();
+    // "Timbrar": stamps the selected invoice with the configured provider, then, with the
+    // stamp stored, reloads the list on it and presses "Generar XML y PDF".
+    void btnTimbrarClick();
     // The invoice editor's hand-over when it closes: the id of the saved invoice and whether
     // it was saved with "Guardar y timbrar".
     void EditorClosed(bool accepted, int idFactura, bool isTimbrar);
