@@ -298,3 +298,31 @@ TEST_F(FinkokTest, cancelAnswerReader) {
         EXPECT_EQ(ReadCancelarFinkokResponse(), c.lines) << c.name;
     }
 }
+
+TEST(FinkokTls, stampingOverHttpsNeedsTheTrustedCa) {
+    REQUIRE_SHARED();
+    TestCa ca;
+    ASSERT_TRUE(ca.ok());
+    FakeFinkok fake(&ca);
+    TempDataFolder data;
+    ASSERT_TRUE(EnsureDataFolder());
+    TPacSettings s = DefaultPacSettings();
+    s.urlFinkokPruebas = fake.baseUrl();
+    s.timeoutMs = 5000;
+    SetPacSettings(s);
+    SetConfigPac(NewConfigPac(QStringLiteral("FK"), s));
+    SetIsProduction(false);
+    ASSERT_TRUE(fake.baseUrl().startsWith(QStringLiteral("https://127.0.0.1:")));
+
+    writeFile(QStringLiteral("factura40_sin_timbrar.xml"), SampleSealedCfdi());
+    EXPECT_THROW(TimbrarFinkok(), std::exception) << "an unknown CA is refused, no answer is kept";
+    EXPECT_FALSE(QFile::exists(DataFile(QStringLiteral("stamp_response.xml"))));
+
+    ca.trustInDefaultConfiguration();
+    TimbrarFinkok();
+    TestCa::restoreDefaultConfiguration();
+    EXPECT_EQ(ReadTimbrarFinkokResponse().value(0), QStringLiteral("OK"));
+    SetConfigPac(TConfigPac());
+    SetPacSettings(DefaultPacSettings());
+    SetIsProduction(true);
+}
