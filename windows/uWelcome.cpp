@@ -1,5 +1,6 @@
 #include "windows/uWelcome.h"
 
+#include <QEventLoop>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QVBoxLayout>
@@ -23,6 +24,16 @@ TfWelcome::TfWelcome(QWidget *parent)
     m_timer->setInterval(2000);
     connect(m_timer, &QTimer::timeout, this, &TfWelcome::timerTick);
     m_timer->start();
+}
+
+int TfWelcome::exec() {
+    QEventLoop wait;
+    connect(this, &QDialog::finished, &wait, &QEventLoop::quit);
+    setModal(true);
+    show();
+    if (isVisible())
+        wait.exec(QEventLoop::DialogExec);
+    return result();
 }
 
 void TfWelcome::timerTick() {

@@ -11,6 +11,11 @@ class TfWelcome : public QDialog {
 public:
     explicit TfWelcome(QWidget *parent = nullptr);
 
+    // Modal until it closes. Unlike QDialog::exec, a close that comes while the window is
+    // still being shown (events are processed there) ends the wait instead of leaving an
+    // invisible dialog waiting for ever.
+    int exec() override;
+
     QLabel *Image1;
     QTimer *timer() const { return m_timer; }
 

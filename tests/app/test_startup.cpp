@@ -1,3 +1,4 @@
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QTimer>
@@ -9,6 +10,7 @@
 #include "storage/database.h"
 #include "tests/TestSupport.h"
 #include "windows/uUserInput.h"
+#include "windows/uWelcome.h"
 
 namespace {
 QString dataIni() {
@@ -65,4 +67,28 @@ TEST(FirstStart, aFailedCreationIsReported) {
     blocker.close();
     EXPECT_FALSE(FirstStart());
     EXPECT_EQ(Recorder().errors().size(), 1);
+}
+
+TEST(RunProgram, aCancelledFirstLoginEndsTheProgramWithoutItsLoop) {
+    TempDataFolder data;
+    int logins = 0;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            if (!w->isVisible())
+                continue;
+            if (auto *splash = qobject_cast<TfWelcome *>(w))
+                splash->close();
+            if (auto *login = qobject_cast<TfUserInput *>(w)) {
+                ++logins;
+                login->btnCancel->click();
+            }
+        }
+    });
+    answer.start(10);
+    // Returning at all shows that the event loop never ran: a quit before it would be ignored.
+    EXPECT_EQ(RunProgram(), 0);
+    EXPECT_EQ(logins, 1);
+    EXPECT_TRUE(QFile::exists(databaseFile())) << "the first start ran before the login";
+    SetUiHooks(&Recorder());
 }

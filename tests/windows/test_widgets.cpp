@@ -121,3 +121,11 @@ TEST(Welcome, closesItselfWhenItsTimeIsUp) {
     EXPECT_FALSE(splash.isVisible());
     EXPECT_FALSE(splash.timer()->isActive());
 }
+
+TEST(Welcome, execReturnsOnceItCloses) {
+    TfWelcome splash;
+    QTimer::singleShot(0, &splash, [&] { QMetaObject::invokeMethod(splash.timer(), "timeout"); });
+    splash.exec();
+    EXPECT_FALSE(splash.isVisible());
+    EXPECT_FALSE(splash.timer()->isActive());
+}
