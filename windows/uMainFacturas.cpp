@@ -197,8 +197,8 @@ void TfMain::SetStateButtons(const TFactura *f) {
 }
 
 void TfMain::gridFacturasSelectCell(int row) {
-    if (!listFacturas.isEmpty() && row >= 0 && row < listFacturas.size())
-        SetStateButtons(listFacturas.at(row).get());
+    const bool listed = !listFacturas.isEmpty() && row >= 0 && row < listFacturas.size();
+    SetStateButtons(listed ? listFacturas.at(row).get() : nullptr);
     // The lines and details follow 100 ms after the latest selection.
     tmrLoadConceptos->stop();
     tmrLoadConceptos->start();
