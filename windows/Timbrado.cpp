@@ -253,6 +253,13 @@ bool TimbrarSeleccion(QWidget *parent, const TSeleccion &s) {
     if (!s.factura)
         return false;
     const TFactura &factura = *s.factura;
+    // A second stamp would replace the first, which the provider has already issued; the
+    // stored row counts too, as the list may be older than another session's stamp.
+    const QVariant storedUuid = QueryValue(QStringLiteral("SELECT uuid FROM facturas WHERE id = :id"), {factura.id});
+    if (!factura.uuid.isNull() || !storedUuid.isNull()) {
+        ShowError(QStringLiteral("La factura ya está timbrada"));
+        return false;
+    }
     if (!factura.idEmisor.isValid() || factura.idEmisor.isNull()) {
         ShowError(QStringLiteral("El emisor ya no existe en la base de datos [Null]"));
         return false;

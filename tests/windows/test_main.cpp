@@ -158,10 +158,15 @@ TEST_F(WindowTest, cerrarSesionHidesThePreviousUsersInvoices) {
 }
 
 struct ModeCase {
+    const char *name;
     const char *isProduction; // nullptr: key missing
     bool production;
     const char *written;
 };
+
+std::ostream &operator<<(std::ostream &os, const ModeCase &c) {
+    return os << c.name;
+}
 
 class SessionModes : public WindowTest, public ::testing::WithParamInterface<ModeCase> {};
 
@@ -182,9 +187,11 @@ TEST_P(SessionModes, bannerColoursAndPanel) {
 }
 
 INSTANTIATE_TEST_SUITE_P(DataIni, SessionModes,
-                         ::testing::Values(ModeCase{nullptr, true, "true"}, ModeCase{"1", true, "true"},
-                                           ModeCase{"0", false, "false"}, ModeCase{"false", false, "false"},
-                                           ModeCase{"True", true, "true"}));
+                         ::testing::Values(ModeCase{"missingKey", nullptr, true, "true"},
+                                           ModeCase{"one", "1", true, "true"}, ModeCase{"zero", "0", false, "false"},
+                                           ModeCase{"false", "false", false, "false"},
+                                           ModeCase{"capitalTrue", "True", true, "true"}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(WindowTest, theProviderCodeIsReadUpperCasedAndWrittenBack) {
     setIni(QStringLiteral("PAC"), QStringLiteral("pac"), QStringLiteral("fk"));

@@ -213,6 +213,25 @@ TEST_F(TimbrarTest, unknownProviderCodeStampsNothing) {
     expectNothingStored("unknown provider");
 }
 
+TEST_F(TimbrarTest, anInvoiceThatIsAlreadyStampedIsRefused) {
+    const QString uuid = QStringLiteral("5FB2822E-396D-4725-8521-CDC4BDD20CCF");
+    for (const bool reloaded : {true, false}) {
+        const char *name = reloaded ? "stamped in the list" : "stamped since the list was loaded";
+        open(QStringLiteral("FK"));
+        ASSERT_TRUE(ExecSql(QStringLiteral("UPDATE facturas SET uuid = :u WHERE id = :id"), {uuid, id}));
+        if (reloaded) {
+            w->LoadFacturas(id);
+            waitLines(*w);
+        }
+        // Pressed from code: the hidden button is no guard.
+        timbrar();
+        EXPECT_EQ(Recorder().errors(), QStringList{QStringLiteral("La factura ya está timbrada")}) << name;
+        EXPECT_TRUE(finkok.requests().isEmpty()) << name;
+        EXPECT_EQ(storedUuid().toString(), uuid) << name;
+        EXPECT_EQ(exports->count(), 0) << name;
+    }
+}
+
 TEST_F(TimbrarTest, multifacturasStampsWithTheProvidersQr) {
     REQUIRE_SHARED();
     open(QStringLiteral("MF"));

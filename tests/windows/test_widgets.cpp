@@ -13,10 +13,15 @@
 #include "windows/uWelcome.h"
 
 struct PlaceCase {
+    const char *name;
     QRect rect;
     QSize popup;
     QPoint expected;
 };
+
+std::ostream &operator<<(std::ostream &os, const PlaceCase &c) {
+    return os << c.name;
+}
 
 class PopupPlacement : public ::testing::TestWithParam<PlaceCase> {};
 
@@ -27,12 +32,13 @@ TEST_P(PopupPlacement, centredOnTheRectangle) {
 
 INSTANTIATE_TEST_SUITE_P(
     Rects, PopupPlacement,
-    ::testing::Values(PlaceCase{QRect(100, 200, 400, 300), QSize(200, 100), QPoint(200, 300)},
+    ::testing::Values(PlaceCase{"inside", QRect(100, 200, 400, 300), QSize(200, 100), QPoint(200, 300)},
                       // Odd sizes truncate: 277 / 2 = 138, 81 / 2 = 40.
-                      PlaceCase{QRect(0, 0, 277, 170), QSize(81, 41), QPoint(98, 65)},
+                      PlaceCase{"oddSizes", QRect(0, 0, 277, 170), QSize(81, 41), QPoint(98, 65)},
                       // A small dialog at the screen's edge: the pop-up is centred on it, partly off the screen.
-                      PlaceCase{QRect(0, 0, 100, 50), QSize(300, 80), QPoint(-100, -15)},
-                      PlaceCase{QRect(-50, -20, 10, 10), QSize(20, 20), QPoint(-55, -25)}));
+                      PlaceCase{"largerThanTheRectangle", QRect(0, 0, 100, 50), QSize(300, 80), QPoint(-100, -15)},
+                      PlaceCase{"negativeOrigin", QRect(-50, -20, 10, 10), QSize(20, 20), QPoint(-55, -25)}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 TEST(NotifyPopup, aSecondMessageReplacesTheFirstAndRestartsItsTime) {
     TNotifyPopup popup;
