@@ -89,10 +89,18 @@ bool UpdateEmisor(const TEmisor &emisor) {
                  {emisor.nameEmisor, emisor.rfc, emisor.idRegimen, emisor.lugarExpedicion, emisor.pathCer,
                   emisor.pathKey, emisor.id}))
         return false;
-    if (emisor.passKey.isEmpty())
-        return true;
+    // An empty password keeps the stored one; a stored legacy plain one is encrypted now.
+    QString plain = emisor.passKey;
+    if (plain.isEmpty()) {
+        const QVariant stored = QueryValue(QStringLiteral("SELECT passKey FROM emisores WHERE id = :id"), {emisor.id});
+        if (stored.isNull() || IsEncryptedSecret(stored.toString()))
+            return true;
+        plain = stored.toString();
+        if (plain.isEmpty())
+            return true;
+    }
     QString passKey;
-    return storedPassKey(emisor.passKey, passKey) &&
+    return storedPassKey(plain, passKey) &&
            ExecSql(QStringLiteral("UPDATE emisores SET passKey = :passKey WHERE id = :id"), {passKey, emisor.id});
 }
 

@@ -226,6 +226,10 @@ TEST_F(Settings, legacyPlainPasswordIsReadAndEncryptedAtTheNextSave) {
     ASSERT_TRUE(UpdateConfig(*c));
     EXPECT_TRUE(QueryValue(S("SELECT passEmail FROM config")).toString().startsWith(S("enc1:")));
     EXPECT_EQ(GetConfig()->passEmail, S("legacy-plain"));
+    // The freed bytes of the old value must not keep it readable in the file.
+    QFile file(dbPath());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(file.readAll().contains("legacy-plain"));
 }
 
 TEST_F(Settings, aNullColumnFailsTheRead) {

@@ -63,6 +63,21 @@ TEST_F(Emisores, passwordIsStoredEncryptedAndLegacyPlainValuesStillRead) {
     EXPECT_EQ(GetEmisor(0)->passKey, QStringLiteral("12345678a"));
 }
 
+TEST_F(Emisores, aLegacyPlainPasswordIsEncryptedAtTheNextSave) {
+    const int id = InsertEmisor(make(QStringLiteral("ALFA"), QStringLiteral("ALF010101AAA")));
+    ASSERT_TRUE(ExecSql(QStringLiteral("UPDATE emisores SET passKey = 'Legacy-Key-Pa55' WHERE id = :id"), {id}));
+    auto e = GetEmisor(id);
+    e->passKey.clear();
+    ASSERT_TRUE(UpdateEmisor(*e));
+
+    const QString stored = QueryValue(QStringLiteral("SELECT passKey FROM emisores WHERE id = :id"), {id}).toString();
+    EXPECT_TRUE(IsEncryptedSecret(stored));
+    EXPECT_EQ(GetEmisor(id)->passKey, QStringLiteral("Legacy-Key-Pa55"));
+    QFile file(dbPath());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(file.readAll().contains("Legacy-Key-Pa55"));
+}
+
 TEST_F(Emisores, anEmptyPasswordKeepsTheStoredOne) {
     const int id = InsertEmisor(make(QStringLiteral("ALFA"), QStringLiteral("ALF010101AAA")));
     auto e = GetEmisor(id);
