@@ -179,8 +179,11 @@ sqlite3 *openConnection(QString *error) {
     }
     sqlite3_busy_timeout(db, 5000);
     sqlite3_extended_result_codes(db, 1);
-    // Foreign keys are off by default in SQLite: every connection switches them on.
-    if (sqlite3_exec(db, "PRAGMA foreign_keys = ON", nullptr, nullptr, nullptr) != SQLITE_OK) {
+    // Foreign keys are off by default in SQLite: every connection switches them on. Freed
+    // space is zeroed so that a password replaced by its encrypted form leaves no copy behind
+    // (not every SQLite build does that by default).
+    if (sqlite3_exec(db, "PRAGMA foreign_keys = ON; PRAGMA secure_delete = ON", nullptr, nullptr, nullptr) !=
+        SQLITE_OK) {
         if (error)
             *error = QString::fromUtf8(sqlite3_errmsg(db));
         sqlite3_close_v2(db);

@@ -114,6 +114,10 @@ TEST_F(Database, foreignKeysCascadeAcrossSeparateCalls) {
     EXPECT_FALSE(ExecSql(QStringLiteral("INSERT INTO child (id, id_parent) VALUES (2, 99)")));
 }
 
+TEST_F(Database, everyConnectionZeroesFreedSpace) {
+    EXPECT_EQ(QueryValue(QStringLiteral("PRAGMA secure_delete")).toInt(), 1);
+}
+
 TEST_F(Database, blobsRoundTripBytesAndSplitLines) {
     const QByteArray bytes("a\0b\r\nc\rd\ne", 11);
     const QString src = dir.filePath(QStringLiteral("src.bin"));
