@@ -1,3 +1,4 @@
+#include <cctype>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -135,8 +136,9 @@ TEST_F(Database, blobsRoundTripBytesAndSplitLines) {
     EXPECT_EQ(f.readAll(), bytes);
 
     ASSERT_TRUE(ExecSql(QStringLiteral("UPDATE t SET d = :d"), {QByteArray("one\r\ntwo\rthree\nfour\r\n")}));
-    EXPECT_EQ(LoadBlobToStrings(QStringLiteral("t"), QStringLiteral("d"), id),
-              (QStringList{QStringLiteral("one"), QStringLiteral("two"), QStringLiteral("three"), QStringLiteral("four")}));
+    EXPECT_EQ(
+        LoadBlobToStrings(QStringLiteral("t"), QStringLiteral("d"), id),
+        (QStringList{QStringLiteral("one"), QStringLiteral("two"), QStringLiteral("three"), QStringLiteral("four")}));
 
     // A missing source file empties the column; a missing row leaves an empty file.
     ASSERT_TRUE(SaveFileToBlob(QStringLiteral("t"), QStringLiteral("d"), dir.filePath(QStringLiteral("none")), id));
@@ -187,6 +189,9 @@ struct OpenCase {
     bool expected;
     bool boxShown;
 };
+void PrintTo(const OpenCase &c, std::ostream *os) {
+    *os << c.name;
+}
 class OpenDatabaseCases : public ::testing::TestWithParam<OpenCase> {};
 } // namespace
 
@@ -222,17 +227,28 @@ TEST_P(OpenDatabaseCases, opensOnlyUsableDatabases) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, OpenDatabaseCases,
-    ::testing::Values(OpenCase{"missing path", "-", false, false}, OpenCase{"text file", "text", false, true},
-                      OpenCase{"no config", "CREATE TABLE other (id INTEGER);", false, false},
-                      OpenCase{"version 3.0", "CREATE TABLE config (ver TEXT); INSERT INTO config VALUES ('3.0');",
-                               true, false},
-                      OpenCase{"no version row", "CREATE TABLE config (ver TEXT);", false, true},
-                      OpenCase{"version 3", "CREATE TABLE config (ver TEXT); INSERT INTO config VALUES ('3');", false,
-                               true},
-                      OpenCase{"version a.b", "CREATE TABLE config (ver TEXT); INSERT INTO config VALUES ('a.b');",
-                               false, true},
-                      OpenCase{"null version", "CREATE TABLE config (ver TEXT); INSERT INTO config VALUES (NULL);",
-                               false, true}));
+    ::testing::Values(
+        OpenCase{"missing path", "-", false, false}, OpenCase{"text file", "text", false, true},
+        OpenCase{"no config", "CREATE TABLE other (id INTEGER);", false, false},
+        OpenCase{"version 3.0", "CREATE TABLE config (ver TEXT); INSERT INTO config VALUES ('3.0');", true, false},
+        OpenCase{"no version row", "CREATE TABLE config (ver TEXT);", false, true},
+        OpenCase{"version 3", "CREATE TABLE config (ver TEXT); INSERT INTO config VALUES ('3');", false, true},
+        OpenCase{"version a.b", "CREATE TABLE config (ver TEXT); INSERT INTO config VALUES ('a.b');", false, true},
+        OpenCase{"null version", "CREATE TABLE config (ver TEXT); INSERT INTO config VALUES (NULL);", false, true}),
+    [](const ::testing::TestParamInfo<OpenCase> &info) {
+        // "missing path" -> "missingPath"
+        std::string out;
+        bool upper = false;
+        for (const char *p = info.param.name; *p; ++p) {
+            if (*p == ' ' || *p == '.') {
+                upper = true;
+                continue;
+            }
+            out += upper ? char(std::toupper(static_cast<unsigned char>(*p))) : *p;
+            upper = false;
+        }
+        return out;
+    });
 
 TEST(DatabaseAbsent, routinesReturnEmptyWithoutADatabase) {
     CloseDatabase();

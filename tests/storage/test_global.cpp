@@ -13,6 +13,9 @@ struct FormatCase {
     const char *redondeado;
     const char *moneda;
 };
+void PrintTo(const FormatCase &c, std::ostream *os) {
+    *os << c.tenThousandths << " ten-thousandths";
+}
 class Formats : public ::testing::TestWithParam<FormatCase> {};
 } // namespace
 
@@ -22,16 +25,18 @@ TEST_P(Formats, twoDecimalRoundings) {
     EXPECT_EQ(FormatImporteRedondeado(Money::fromRaw(c.tenThousandths)), QString::fromLatin1(c.redondeado));
     EXPECT_EQ(FormatMoneda(Money::fromRaw(c.tenThousandths)), QString::fromLatin1(c.moneda));
 }
-INSTANTIATE_TEST_SUITE_P(MexicanSettings, Formats,
-                         ::testing::Values(FormatCase{1250, "0.13", "0.12", "0.13"},
-                                           FormatCase{1350, "0.14", "0.14", "0.14"},
-                                           FormatCase{-1250, "-0.13", "-0.12", "-0.13"},
-                                           FormatCase{250, "0.03", "0.02", "0.03"},
-                                           FormatCase{1249, "0.12", "0.12", "0.12"},
-                                           FormatCase{0, "0.00", "0.00", "0.00"},
-                                           FormatCase{-49, "0.00", "0.00", "0.00"},
-                                           FormatCase{12345678910, "1234567.89", "1234567.89", "1,234,567.89"},
-                                           FormatCase{9999950, "1000.00", "1000.00", "1,000.00"}));
+INSTANTIATE_TEST_SUITE_P(
+    MexicanSettings, Formats,
+    ::testing::Values(FormatCase{1250, "0.13", "0.12", "0.13"}, FormatCase{1350, "0.14", "0.14", "0.14"},
+                      FormatCase{-1250, "-0.13", "-0.12", "-0.13"}, FormatCase{250, "0.03", "0.02", "0.03"},
+                      FormatCase{1249, "0.12", "0.12", "0.12"}, FormatCase{0, "0.00", "0.00", "0.00"},
+                      FormatCase{-49, "0.00", "0.00", "0.00"},
+                      FormatCase{12345678910, "1234567.89", "1234567.89", "1,234,567.89"},
+                      FormatCase{9999950, "1000.00", "1000.00", "1,000.00"}),
+    [](const ::testing::TestParamInfo<FormatCase> &info) {
+        const qint64 v = info.param.tenThousandths;
+        return (v < 0 ? "minus" : "raw") + std::to_string(v < 0 ? -v : v);
+    });
 
 TEST(FormatsFixed, ratesDatesAndShortestForm) {
     EXPECT_EQ(FormatDecimal6(0.16f), QStringLiteral("0.160000"));
@@ -74,6 +79,9 @@ struct ParseCase {
     bool ok;
     qint64 raw;
 };
+void PrintTo(const ParseCase &c, std::ostream *os) {
+    *os << '"' << c.text << '"';
+}
 class ParseMoney : public ::testing::TestWithParam<ParseCase> {};
 } // namespace
 
@@ -92,7 +100,30 @@ INSTANTIATE_TEST_SUITE_P(MexicanSettings, ParseMoney,
                                            ParseCase{"1.234451", true, 12345}, ParseCase{"-1.23455", true, -12346},
                                            ParseCase{"1,234.5", false, 0}, ParseCase{"", false, 0},
                                            ParseCase{"abc", false, 0}, ParseCase{"1.2.3", false, 0},
-                                           ParseCase{"1 000", false, 0}, ParseCase{"-", false, 0}));
+                                           ParseCase{"1 000", false, 0}, ParseCase{"-", false, 0}),
+                         [](const ::testing::TestParamInfo<ParseCase> &info) {
+                             // "1,234.5" -> "text_1c234p5"; the empty text -> "text_empty"
+                             std::string out = "text_";
+                             for (const char *p = info.param.text; *p; ++p) {
+                                 switch (*p) {
+                                 case '.':
+                                     out += 'p';
+                                     break;
+                                 case ',':
+                                     out += 'c';
+                                     break;
+                                 case '-':
+                                     out += 'm';
+                                     break;
+                                 case ' ':
+                                     out += 's';
+                                     break;
+                                 default:
+                                     out += *p;
+                                 }
+                             }
+                             return *info.param.text ? out : out + "empty";
+                         });
 
 TEST(ParseMoneyComma, usesTheRegionalSeparator) {
     RegionalSettings comma;
@@ -106,8 +137,8 @@ TEST(ParseMoneyComma, usesTheRegionalSeparator) {
 }
 
 TEST(Money, productsRoundOnceHalfToEven) {
-    EXPECT_EQ((Money::fromRaw(5000) * Money::fromRaw(1)).raw(), 0);     // 0.5 * 0.0001 = 0.00005 -> 0
-    EXPECT_EQ((Money::fromRaw(15000) * Money::fromRaw(1)).raw(), 2);    // 0.00015 -> 0.0002
+    EXPECT_EQ((Money::fromRaw(5000) * Money::fromRaw(1)).raw(), 0);  // 0.5 * 0.0001 = 0.00005 -> 0
+    EXPECT_EQ((Money::fromRaw(15000) * Money::fromRaw(1)).raw(), 2); // 0.00015 -> 0.0002
     EXPECT_EQ((Money::fromInt(3) * Money::fromRaw(1600)).raw(), 4800);
     const Money big = Money::fromInt(900000000000LL);
     EXPECT_EQ((big * Money::fromRaw(1600)).raw(), Money::fromInt(144000000000LL).raw());
@@ -181,7 +212,8 @@ TEST(IniFileRaw, windowsPathWithTabEscapeSurvives) {
     }
     IniFile g(path);
     EXPECT_EQ(g.value(QStringLiteral("db"), QStringLiteral("PATH")), value);
-    EXPECT_EQ(g.value(QStringLiteral("PAC"), QStringLiteral("missing"), QStringLiteral("dflt")), QStringLiteral("dflt"));
+    EXPECT_EQ(g.value(QStringLiteral("PAC"), QStringLiteral("missing"), QStringLiteral("dflt")),
+              QStringLiteral("dflt"));
     EXPECT_TRUE(readFile(path).contains("c:\\ProgramData\\Quenlar\\tolvenic\\database.db"));
 }
 

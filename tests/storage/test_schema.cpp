@@ -118,6 +118,10 @@ struct VersionCase {
     const char *finalVersion;
 };
 
+void PrintTo(const VersionCase &c, std::ostream *os) {
+    *os << "version " << c.version;
+}
+
 class VersionDispatch : public Upgrade, public ::testing::WithParamInterface<VersionCase> {};
 
 TEST_P(VersionDispatch, runsTheStepsOfItsVersion) {
