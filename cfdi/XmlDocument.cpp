@@ -35,7 +35,12 @@ void appendEscaped(QString &out, const QString &value) {
             out += QLatin1String("&#xD;");
             break;
         default:
-            out += c;
+            // XML cannot carry other control characters nor U+FFFE and U+FFFF, not even as
+            // references; a blank keeps the document readable by the tax authority.
+            if (c.unicode() < 0x20 || c.unicode() == 0xFFFE || c.unicode() == 0xFFFF)
+                out += QLatin1Char(' ');
+            else
+                out += c;
         }
     }
 }

@@ -47,7 +47,8 @@ private:
 
 // The document's bytes: UTF-8 without BOM, the declaration line, one element per line indented
 // by two blanks per level, CR LF after every line including the last, "/>" for an element
-// without children, and the escapes &amp; &lt; &gt; &quot; &#x9; &#xA; &#xD; in values.
+// without children, and the escapes &amp; &lt; &gt; &quot; &#x9; &#xA; &#xD; in values. Other
+// control characters and U+FFFE, U+FFFF, which XML cannot hold, are written as a blank.
 QByteArray WriteXmlDocument(const TXmlElement &root);
 
 // Reads a UTF-8 document back into elements (names as written, no namespace processing; the

@@ -29,8 +29,8 @@ INSTANTIATE_TEST_SUITE_P(Values, NormalizeSpaceTable,
                                            SpaceCase{"Año\xC2\xA0ñ", "Año\xC2\xA0ñ"}));
 
 // A document with the shapes the transformation treats specially: values with stray blanks,
-// several related CFDI, an exempt and a rated transfer, a line without taxes, a missing
-// required attribute and an unknown attribute.
+// several related CFDI, an exempt and a rated transfer, a line without taxes, control
+// characters that XML cannot hold, a missing required attribute and an unknown attribute.
 std::unique_ptr<TXmlElement> oddDocument() {
     auto root = std::make_unique<TXmlElement>(QStringLiteral("cfdi:Comprobante"));
     root->setAttribute(QStringLiteral("xmlns:cfdi"), QStringLiteral("http://www.sat.gob.mx/cfd/4"));
@@ -90,7 +90,8 @@ std::unique_ptr<TXmlElement> oddDocument() {
                         {"Cantidad", "2.5"},
                         {"ClaveUnidad", "KGM"},
                         {"Unidad", "kilo"},
-                        {"Descripcion", "Línea\nsin impuestos"},
+                        {"Descripcion", "Línea\nsin\x0B"
+                                        "impuestos\x01"},
                         {"ValorUnitario", "0.00"},
                         {"Importe", "0.00"},
                         {"ObjetoImp", "01"}})
@@ -120,6 +121,7 @@ TEST(CadenaOriginal, equalsTheTransformationOnOddValues) {
     EXPECT_TRUE(ours.contains(QStringLiteral("|23 47 3807 3000123|"))) << "the customs number's blanks collapse";
     EXPECT_TRUE(ours.contains(QStringLiteral("|HERRERIA & \"ELECTRICOS\"|")));
     EXPECT_TRUE(ours.contains(QStringLiteral("|11.60|I|01||04|"))) << "missing LugarExpedicion keeps its bar";
+    EXPECT_TRUE(ours.contains(QStringLiteral("|Línea sin impuestos|"))) << "control characters become blanks";
 }
 
 TEST(CadenaOriginal, refusesWhatIsNotAComprobante) {

@@ -83,6 +83,15 @@ TEST(XmlWriter, writesTheExactBytes) {
     EXPECT_EQ(WriteXmlDocument(root), expected);
 }
 
+TEST(XmlWriter, writesCharactersXmlCannotHoldAsBlanks) {
+    TXmlElement root(QStringLiteral("r"));
+    root.setAttribute(QStringLiteral("v"), QStringLiteral("a\u0001b\u000Bc\u001Fd") + QChar(0xFFFE) +
+                                               QStringLiteral("e") + QChar(0xFFFF) + QStringLiteral("\u00A0f"));
+    EXPECT_EQ(WriteXmlDocument(root), QByteArray("<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n"
+                                                 "<r v=\"a b c d e \xC2\xA0"
+                                                 "f\"/>\r\n"));
+}
+
 TEST(XmlReader, readsBackWhatTheWriterWrote) {
     TXmlElement root(QStringLiteral("cfdi:Comprobante"));
     root.setAttribute(QStringLiteral("xmlns:cfdi"), QStringLiteral("http://www.sat.gob.mx/cfd/4"));
