@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <cctype>
 
 #include "tests/TestSupport.h"
 
@@ -20,6 +21,14 @@ TEmisor SharedEmisor(const QString &rfc, const QString &baseName, const QString 
 
 TEmisor SharedEmisorEku() {
     return SharedEmisor(QStringLiteral("EKU9003173C9"), QStringLiteral("EKU9003173C9"));
+}
+
+std::string CaseName(const char *label) {
+    std::string name = label;
+    for (char &ch : name)
+        if (!std::isalnum(static_cast<unsigned char>(ch)))
+            ch = '_';
+    return name;
 }
 
 ToolRun RunTool(const QString &program, const QStringList &arguments, const QByteArray &input) {

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <string>
 
 #include "cfdi/Process.h"
 #include "records/Emisor.h"
@@ -12,6 +13,9 @@
 TEmisor SharedEmisor(const QString &rfc, const QString &baseName,
                      const QString &password = QStringLiteral("12345678a"));
 TEmisor SharedEmisorEku();
+
+// A test case's label as a test name: every character other than a letter or digit becomes "_".
+std::string CaseName(const char *label);
 
 // Runs a test tool (xmllint, xsltproc, openssl) and gives its exit code and merged output.
 struct ToolRun {

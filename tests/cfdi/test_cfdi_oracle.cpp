@@ -43,6 +43,10 @@ struct OracleCase {
     std::function<TSeleccion()> seleccion;
 };
 
+void PrintTo(const OracleCase &c, std::ostream *os) {
+    *os << c.label;
+}
+
 class CfdiOracle : public NewDatabaseTest, public ::testing::WithParamInterface<OracleCase> {};
 
 // The tax authority's schemas accept the document, its transformation gives our chain byte for

@@ -7,6 +7,7 @@
 #include "storage/Global.h"
 #include "tests/TestSupport.h"
 #include "tests/cfdi/CfdiSamples.h"
+#include "tests/cfdi/CfdiTestSupport.h"
 
 namespace {
 const QString kNoCertificado = QStringLiteral("30001000000500003416");
@@ -65,6 +66,10 @@ struct ConditionalCase {
     std::function<TComplementoData()> data;
     std::function<void(const TXmlElement &)> check;
 };
+
+void PrintTo(const ConditionalCase &c, std::ostream *os) {
+    *os << c.label;
+}
 
 class CfdiConditional : public ::testing::TestWithParam<ConditionalCase> {};
 
@@ -230,7 +235,7 @@ INSTANTIATE_TEST_SUITE_P(
                             EXPECT_EQ(childNames(at(r, QStringLiteral("cfdi:Complemento"))),
                                       QStringList{QStringLiteral("pago20:Pagos")});
                         }}),
-    [](const ::testing::TestParamInfo<ConditionalCase> &info) { return std::to_string(info.index); });
+    [](const ::testing::TestParamInfo<ConditionalCase> &info) { return CaseName(info.param.label); });
 
 TEST(CfdiXml, numbersUseThePointWhateverTheLocale) {
     const QLocale before;
@@ -259,6 +264,10 @@ struct StaleCase {
     std::function<void(TSeleccion &)> change;
     const char *expected;
 };
+void PrintTo(const StaleCase &c, std::ostream *os) {
+    *os << c.label;
+}
+
 class StaleSelection : public ::testing::TestWithParam<StaleCase> {};
 
 TEST_P(StaleSelection, isRefused) {
@@ -289,7 +298,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "ERROR: la Carta Porte no pertenece a la factura seleccionada"},
         StaleCase{"a quantity of other goods", [](TSeleccion &s) { s.cantidadesTransporta[1]->idMercancia = 99; },
                   "ERROR: la Carta Porte no pertenece a la factura seleccionada"}),
-    [](const ::testing::TestParamInfo<StaleCase> &info) { return std::to_string(info.index); });
+    [](const ::testing::TestParamInfo<StaleCase> &info) { return CaseName(info.param.label); });
 
 TEST(PagosNode, leavesOutWhatHasNoAmount) {
     TPagoTotales t = SamplePagoTotales();

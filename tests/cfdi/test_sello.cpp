@@ -30,6 +30,10 @@ struct CsdCase {
     const char *expected; // the whole text, or its beginning when it ends with "*"
 };
 
+void PrintTo(const CsdCase &c, std::ostream *os) {
+    *os << c.label;
+}
+
 class ValidateCsdTable : public ::testing::TestWithParam<CsdCase> {};
 
 TEST_P(ValidateCsdTable, givesTheTextOfItsFirstFailingCheck) {
@@ -80,13 +84,7 @@ INSTANTIATE_TEST_SUITE_P(
                       CsdCase{"RFC with ampersand", "H&E951128469", "HandE951128469_ampersand_2019_expired",
                               "HandE951128469_ampersand_2019_expired", "12345678a",
                               "Vigencia: Jun 20 20:55:08 2019 GMT - *"}),
-    [](const ::testing::TestParamInfo<CsdCase> &info) {
-        std::string name = info.param.label;
-        for (char &ch : name)
-            if (!std::isalnum(static_cast<unsigned char>(ch)))
-                ch = '_';
-        return name;
-    });
+    [](const ::testing::TestParamInfo<CsdCase> &info) { return CaseName(info.param.label); });
 
 TEST(ValidateCsd, refusesACertificateWithoutOrganisationalUnit) {
     REQUIRE_SHARED();
