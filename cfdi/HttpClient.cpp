@@ -41,7 +41,11 @@ THttpAnswer HttpSend(const QByteArray &verb, const QString &url, const THttpHead
     answer.status = status.isValid() ? status.toInt() : 0;
     if (reply->isOpen())
         answer.body = reply->readAll();
-    if (answer.status == 0) {
+    // A network or proxy failure after the status line (closed connection, time-out) leaves
+    // part of a body: that is no answer, whatever the status said.
+    const int error = int(reply->error());
+    const bool transportFailed = error > 0 && error < int(QNetworkReply::ContentAccessDenied);
+    if (answer.status == 0 || transportFailed) {
         answer.error = reply->errorString();
         if (reply->error() == QNetworkReply::OperationCanceledError || reply->error() == QNetworkReply::TimeoutError)
             answer.error =

@@ -127,7 +127,10 @@ TEST_F(HttpRequestTest, transportFailuresBecomeErrorTexts) {
         const char *name;
         FakeReply reply;
     };
-    for (const Case &c : {Case{"closed connection", FakeReply::close()}, Case{"silence", FakeReply::silence()}}) {
+    for (const Case &c :
+         {Case{"closed connection", FakeReply::close()}, Case{"silence", FakeReply::silence()},
+          Case{"answer cut short", FakeReply::truncated(200, "<respuesta>" + QByteArray(4000, 'x') + "</respuesta>")},
+          Case{"error answer cut short", FakeReply::truncated(500, QByteArray(4000, 'x'))}}) {
         log.clear();
         FakeHttpServer server([&c](const FakeRequest &) { return c.reply; });
         QString response;

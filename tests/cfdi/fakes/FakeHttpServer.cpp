@@ -163,6 +163,7 @@ void FakeHttpServerPrivate::serve(QTcpSocket *socket, const FakeRequest &request
         socket->deleteLater();
         return;
     case FakeReply::Kind::Answer:
+    case FakeReply::Kind::Truncated:
         break;
     }
     QByteArray out = "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + reasonPhrase(reply.status) + "\r\n";
@@ -170,7 +171,7 @@ void FakeHttpServerPrivate::serve(QTcpSocket *socket, const FakeRequest &request
     for (auto it = reply.headers.begin(); it != reply.headers.end(); ++it)
         out += it.key() + ": " + it.value() + "\r\n";
     out += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\nConnection: close\r\n\r\n";
-    out += reply.body;
+    out += reply.kind == FakeReply::Kind::Truncated ? reply.body.left(reply.body.size() / 2) : reply.body;
     socket->write(out);
     socket->disconnectFromHost();
 }

@@ -11,7 +11,8 @@
 
 // A small HTTP/1.1 server on 127.0.0.1 for the provider tests. It runs on a thread of its own,
 // reads one request per connection (Content-Length bodies) and lets a handler decide: answer,
-// close the connection without answer, or keep silent until the client gives up.
+// close the connection without answer, cut an answer short, or keep silent until the client
+// gives up.
 struct FakeRequest {
     QByteArray method;
     QByteArray target;                    // path and query as sent
@@ -20,7 +21,7 @@ struct FakeRequest {
 };
 
 struct FakeReply {
-    enum class Kind { Answer, Close, Silence };
+    enum class Kind { Answer, Close, Silence, Truncated };
     Kind kind = Kind::Answer;
     int status = 200;
     QByteArray contentType = "text/xml; charset=utf-8";
@@ -37,6 +38,12 @@ struct FakeReply {
     static FakeReply close() {
         FakeReply r;
         r.kind = Kind::Close;
+        return r;
+    }
+    // The headers announce the whole body; half of it comes, then the connection closes.
+    static FakeReply truncated(int status, const QByteArray &body) {
+        FakeReply r = answer(status, body);
+        r.kind = Kind::Truncated;
         return r;
     }
     static FakeReply silence() {
