@@ -11,6 +11,11 @@ const QDateTime WindowTest::Day(QDate(2024, 3, 10), QTime(12, 0, 0));
 void WindowTest::SetUp() {
     NewDatabaseTest::SetUp();
     setIni(QStringLiteral("DB"), QStringLiteral("path"), dbPath());
+    // A window test that presses "Timbrar" must never reach a real provider with the test
+    // issuer's key: every service points at a closed local port unless the test sets its fake.
+    for (const char *key : {"urlFinkokProduccion", "urlFinkokPruebas", "urlMultifacturas",
+                            "urlMultifacturasCancelacion", "urlConsultaCfdi"})
+        setIni(QStringLiteral("PAC"), QString::fromLatin1(key), QStringLiteral("http://127.0.0.1:9/"));
     CurrentUser = TUser();
     SetIsProduction(true);
 }

@@ -1,6 +1,7 @@
 #include <QFile>
 #include <QSignalSpy>
 #include <QTest>
+#include <QUrl>
 #include <gtest/gtest.h>
 
 #include "cfdi/ConfigPac.h"
@@ -192,6 +193,15 @@ INSTANTIATE_TEST_SUITE_P(DataIni, SessionModes,
                                            ModeCase{"false", "false", false, "false"},
                                            ModeCase{"capitalTrue", "True", true, "true"}),
                          [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(WindowTest, aSessionInATestReachesNoRealProvider) {
+    TfMain w;
+    ASSERT_TRUE(loginAdmin(w));
+    const TPacSettings &s = PacSettings();
+    for (const QString &url : {s.urlFinkokProduccion, s.urlFinkokPruebas, s.urlMultifacturas,
+                               s.urlMultifacturasCancelacion, s.urlConsultaCfdi})
+        EXPECT_EQ(QUrl(url).host(), QStringLiteral("127.0.0.1")) << qPrintable(url);
+}
 
 TEST_F(WindowTest, theProviderCodeIsReadUpperCasedAndWrittenBack) {
     setIni(QStringLiteral("PAC"), QStringLiteral("pac"), QStringLiteral("fk"));
