@@ -33,9 +33,14 @@ int64_t RoundDivAway(__int128 value, __int128 divisor) {
 }
 
 Money Money::fromDouble(double value) {
-    if (!std::isfinite(value))
+    if (!FitsMoney(value))
         return Money();
     return fromRaw(int64_t(std::nearbyint(value * double(Scale))));
+}
+
+bool FitsMoney(double value) {
+    // Beyond about 9.2e14 the count of ten-thousandths no longer fits 64 bits.
+    return std::isfinite(value) && std::fabs(value) < 9.0e14;
 }
 
 Money Money::roundedAway(int decimals) const {

@@ -19,7 +19,8 @@ public:
         return m;
     }
     static constexpr Money fromInt(int64_t units) { return fromRaw(units * Scale); }
-    // Nearest ten-thousandth of a double, ties to even (as the stored REAL reads back).
+    // Nearest ten-thousandth of a double, ties to even (as the stored REAL reads back);
+    // zero when the value does not fit (see FitsMoney).
     static Money fromDouble(double value);
 
     constexpr int64_t raw() const { return m_raw; }
@@ -53,6 +54,9 @@ private:
 
 Q_DECLARE_METATYPE(Money)
 
+// True when a double can become a Money (finite and inside the 64-bit range);
+// Money::fromDouble gives zero otherwise.
+bool FitsMoney(double value);
 // Divides a 128-bit value by a positive divisor, rounding ties to even.
 int64_t RoundDivEven(__int128 value, __int128 divisor);
 // Divides a 128-bit value by a positive divisor, rounding ties away from zero.

@@ -45,7 +45,9 @@ struct CipherCtx {
 };
 } // namespace
 
-bool IsEncryptedSecret(const QString &stored) { return stored.startsWith(Prefix); }
+bool IsEncryptedSecret(const QString &stored) {
+    return stored.startsWith(Prefix);
+}
 
 QString EncryptSecret(const QString &plain) {
     if (plain.isEmpty())
@@ -57,7 +59,11 @@ QString EncryptSecret(const QString &plain) {
     }
     const QByteArray data = plain.toUtf8();
     QByteArray nonce(NonceSize, '\0');
-    RAND_bytes(reinterpret_cast<unsigned char *>(nonce.data()), NonceSize);
+    // A repeated nonce would expose the key stream: no random bytes, no secret stored.
+    if (RAND_bytes(reinterpret_cast<unsigned char *>(nonce.data()), NonceSize) != 1) {
+        DebugLog(QStringLiteral("[secret] no random source: the value cannot be stored"));
+        return QString();
+    }
     QByteArray cipher(data.size() + 16, '\0');
     QByteArray tag(TagSize, '\0');
     CipherCtx c;

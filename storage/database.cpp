@@ -110,7 +110,9 @@ int32_t TQueryRow::toInt(const QString &key) const {
     return int32_t(n);
 }
 
-int64_t TQueryRow::toInt64(const QString &key) const { return integerOf(notNull(*this, key), key); }
+int64_t TQueryRow::toInt64(const QString &key) const {
+    return integerOf(notNull(*this, key), key);
+}
 
 uint32_t TQueryRow::toUInt32(const QString &key) const {
     const int64_t n = integerOf(notNull(*this, key), key);
@@ -119,13 +121,24 @@ uint32_t TQueryRow::toUInt32(const QString &key) const {
     return uint32_t(n);
 }
 
-bool TQueryRow::toBool(const QString &key) const { return integerOf(notNull(*this, key), key) != 0; }
+bool TQueryRow::toBool(const QString &key) const {
+    return integerOf(notNull(*this, key), key) != 0;
+}
 
-Money TQueryRow::toMoney(const QString &key) const { return Money::fromDouble(doubleOf(notNull(*this, key), key)); }
+Money TQueryRow::toMoney(const QString &key) const {
+    const double d = doubleOf(notNull(*this, key), key);
+    if (!FitsMoney(d))
+        badValue(key, "an amount");
+    return Money::fromDouble(d);
+}
 
-float TQueryRow::toFloat(const QString &key) const { return float(doubleOf(notNull(*this, key), key)); }
+float TQueryRow::toFloat(const QString &key) const {
+    return float(doubleOf(notNull(*this, key), key));
+}
 
-double TQueryRow::toDouble(const QString &key) const { return doubleOf(notNull(*this, key), key); }
+double TQueryRow::toDouble(const QString &key) const {
+    return doubleOf(notNull(*this, key), key);
+}
 
 QDateTime TQueryRow::toDateTime(const QString &key) const {
     const QVariant &v = notNull(*this, key);
@@ -317,8 +330,18 @@ template <typename OnRow> void runStatement(sqlite3 *db, const QString &sql, con
             return;
         if (rc != SQLITE_ROW)
             throw Failure{QString::fromUtf8(sqlite3_errmsg(db))};
-        if (!onRow(st))
+        if (!onRow(st)) {
+            // A statement that writes (INSERT ... RETURNING) is run to its end so that its
+            // changes, and in autocommit mode its commit, are known to have succeeded.
+            if (sqlite3_stmt_readonly(st))
+                return;
+            int more;
+            while ((more = sqlite3_step(st)) == SQLITE_ROW) {
+            }
+            if (more != SQLITE_DONE)
+                throw Failure{QString::fromUtf8(sqlite3_errmsg(db))};
             return;
+        }
     }
 }
 
@@ -390,7 +413,9 @@ bool IsSqlIdentifier(const QString &name) {
     return re.match(name).hasMatch();
 }
 
-QString DatabasePath() { return g_known ? g_path : QString(); }
+QString DatabasePath() {
+    return g_known ? g_path : QString();
+}
 
 void CloseDatabase() {
     g_known = false;
@@ -420,7 +445,8 @@ bool CreateDatabaseFile(const QString &path) {
 bool OpenDatabase(const QString &path) {
     CloseDatabase();
     if (sqlite3_libversion_number() < 3035000) {
-        DebugLog(QStringLiteral("[DB] SQLite 3.35 or newer is needed, found ") + QString::fromLatin1(sqlite3_libversion()));
+        DebugLog(QStringLiteral("[DB] SQLite 3.35 or newer is needed, found ") +
+                 QString::fromLatin1(sqlite3_libversion()));
         ShowError(DbText::Error);
         return false;
     }
@@ -462,14 +488,14 @@ bool OpenDatabase(const QString &path) {
 
 QVariant QueryValue(const QString &sql, const QVariantList &params) {
     QVariant result;
-    withStatement(DbText::Error, sql, [&](sqlite3 *db) {
+    const bool ok = withStatement(DbText::Error, sql, [&](sqlite3 *db) {
         runStatement(db, sql, params, [&](sqlite3_stmt *st) {
             if (sqlite3_column_count(st) > 0)
                 result = columnValue(st, 0);
             return false;
         });
     });
-    return result;
+    return ok ? result : QVariant();
 }
 
 bool ExecSql(const QString &sql, const QVariantList &params) {
@@ -573,7 +599,9 @@ bool TableExists(const QString &table) {
 
 // ---- Transactions ----------------------------------------------------------------
 
-bool InTransaction() { return g_tx.db != nullptr; }
+bool InTransaction() {
+    return g_tx.db != nullptr;
+}
 
 TransactionScope::TransactionScope() {
     if (g_tx.db) {
@@ -607,7 +635,9 @@ TransactionScope::~TransactionScope() {
         rollback();
 }
 
-bool TransactionScope::ok() const { return !m_done && g_tx.db && !g_tx.failed; }
+bool TransactionScope::ok() const {
+    return !m_done && g_tx.db && !g_tx.failed;
+}
 
 bool TransactionScope::commit() {
     if (m_done)
@@ -670,7 +700,9 @@ SavepointScope::~SavepointScope() {
         rollback();
 }
 
-bool SavepointScope::ok() const { return m_began && !m_done && !g_tx.failed; }
+bool SavepointScope::ok() const {
+    return m_began && !m_done && !g_tx.failed;
+}
 
 bool SavepointScope::release() {
     if (m_done)

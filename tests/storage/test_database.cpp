@@ -119,6 +119,21 @@ TEST_F(Database, everyConnectionZeroesFreedSpace) {
     EXPECT_EQ(QueryValue(QStringLiteral("PRAGMA secure_delete")).toInt(), 1);
 }
 
+TEST_F(Database, anInsertWhoseCommitFailsReturnsNoId) {
+    // A deferred foreign key is checked when the autocommit transaction ends, after the
+    // RETURNING row has already been produced.
+    ASSERT_TRUE(ExecSql(QStringLiteral("CREATE TABLE late (id INTEGER PRIMARY KEY, id_parent INTEGER REFERENCES "
+                                       "parent(id) DEFERRABLE INITIALLY DEFERRED)")));
+    EXPECT_TRUE(QueryValue(QStringLiteral("INSERT INTO late (id_parent) VALUES (99) RETURNING id")).isNull());
+    EXPECT_EQ(Recorder().errors(), QStringList{DbText::Error});
+    EXPECT_EQ(QueryValue(QStringLiteral("SELECT COUNT(*) FROM late")).toInt(), 0);
+}
+
+TEST_F(Database, amountsOutsideTheMoneyRangeDoNotConvert) {
+    ASSERT_TRUE(ExecSql(QStringLiteral("INSERT INTO t (c) VALUES (1e300)")));
+    EXPECT_THROW(QueryRow(QStringLiteral("SELECT c FROM t")).toMoney(QStringLiteral("c")), DbConversionError);
+}
+
 TEST_F(Database, blobsRoundTripBytesAndSplitLines) {
     const QByteArray bytes("a\0b\r\nc\rd\ne", 11);
     const QString src = dir.filePath(QStringLiteral("src.bin"));
