@@ -8,6 +8,7 @@
 #include "cfdi/ConfigPac.h"
 #include "cfdi/HttpClient.h"
 #include "cfdi/PacFiles.h"
+#include "cfdi/Sello.h"
 #include "storage/Global.h"
 
 namespace {
@@ -159,7 +160,7 @@ QStringList ReadTimbrarFinkokResponse() {
 
 void BuildCancelRequest(const QString &uuid, const QString &rfc, const QString &motivo,
                         const QString &folioSustitucion) {
-    if (!IsCanonicalRfc(rfc))
+    if (!IsRfcValido(rfc))
         throw std::runtime_error(QStringLiteral("RFC no válido: %1").arg(rfc).toStdString());
     const QByteArray cer = LoadPacFile(DataFile(rfc + QStringLiteral(".cer.pem")));
     const QByteArray key = LoadPacFile(DataFile(rfc + QStringLiteral(".key.pem")));

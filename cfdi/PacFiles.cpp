@@ -56,8 +56,3 @@ bool IsCanonicalUuid(const QString &uuid) {
         QStringLiteral("^[0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12}$"));
     return re.match(uuid).hasMatch();
 }
-
-bool IsCanonicalRfc(const QString &rfc) {
-    static const QRegularExpression re(QStringLiteral("^[A-ZÑ&]{3,4}[0-9]{6}[A-Z0-9]{3}$"));
-    return re.match(rfc).hasMatch();
-}

@@ -12,4 +12,3 @@ QByteArray LoadPacFile(const QString &path);
 QString XmlEscaped(const QString &text);
 // The canonical forms that outside text must have before it names a file.
 bool IsCanonicalUuid(const QString &uuid); // 8-4-4-4-12 hexadecimal
-bool IsCanonicalRfc(const QString &rfc);   // 3 or 4 letters, 6 digits, 3 characters

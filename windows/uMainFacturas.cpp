@@ -6,9 +6,9 @@
 #include <QFile>
 #include <QHeaderView>
 #include <QPainter>
-#include <QRegularExpression>
 #include <QStyledItemDelegate>
 
+#include "cfdi/PacFiles.h"
 #include "records/CartaPorte.h"
 #include "records/Catalogos.h"
 #include "records/Concepto.h"
@@ -108,13 +108,6 @@ Money rowAmount(const TFactura &f) {
 
 bool isStamped(const TFactura &f) {
     return !f.uuid.isNull();
-}
-
-// A uuid becomes a file name only in its canonical 8-4-4-4-12 hexadecimal form.
-bool isCanonicalUuid(const QString &uuid) {
-    static const QRegularExpression form(
-        QStringLiteral("^[0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12}$"));
-    return form.match(uuid).hasMatch();
 }
 
 void setRow(QTableWidget *grid, int row, const QStringList &texts, const QList<int> &rightAligned) {
@@ -501,7 +494,7 @@ void TfMain::btnDelClick() {
         return;
     if (isStamped(*f)) {
         const QString uuid = f->uuid.toString();
-        if (isCanonicalUuid(uuid)) {
+        if (IsCanonicalUuid(uuid)) {
             for (const char *ext : {".pdf", ".png", ".xml"}) {
                 const QString file = DataFile(uuid + QLatin1String(ext));
                 if (QFile::exists(file))
