@@ -43,10 +43,15 @@ THttpAnswer HttpSend(const QByteArray &verb, const QString &url, const THttpHead
         answer.body = reply->readAll();
     // A network or proxy failure after the status line (closed connection, time-out) leaves
     // part of a body: that is no answer, whatever the status said.
+    // Qt may report the HTTP status error instead of the closed connection, so the body's
+    // announced length is checked as well.
     const int error = int(reply->error());
-    const bool transportFailed = error > 0 && error < int(QNetworkReply::ContentAccessDenied);
+    bool lengthOk = false;
+    const qint64 announced = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&lengthOk);
+    const bool cutShort = lengthOk && answer.body.size() < announced;
+    const bool transportFailed = cutShort || (error > 0 && error < int(QNetworkReply::ContentAccessDenied));
     if (answer.status == 0 || transportFailed) {
-        answer.error = reply->errorString();
+        answer.error = cutShort && error == 0 ? QStringLiteral("La respuesta llegó incompleta") : reply->errorString();
         if (reply->error() == QNetworkReply::OperationCanceledError || reply->error() == QNetworkReply::TimeoutError)
             answer.error =
                 QStringLiteral("Tiempo de espera agotado (%1 ms): %2").arg(timeoutMs).arg(reply->errorString());
