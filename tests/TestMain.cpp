@@ -4,8 +4,9 @@
 #include <gtest/gtest.h>
 
 #ifdef TOLVENIC_TEST_WIDGETS
-#include <QApplication>
-using TestApplication = QApplication;
+// Window tests run under the program's own application object, with its exception net.
+#include "windows/Guard.h"
+using TestApplication = TApplication;
 #else
 #include <QGuiApplication>
 using TestApplication = QGuiApplication;

@@ -1,7 +1,6 @@
-// The application object's last net, in a program of its own: the shared test main() makes
-// a plain QApplication, and there can be only one.
+// The application object's last net: the shared test main() of the window tests runs under
+// the program's own application object.
 #include <QEvent>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <stdexcept>
 
@@ -31,15 +30,4 @@ TEST(NotifyNet, anExceptionFromAnEventHandlerShowsTheErrorBoxAndTheLoopGoesOn) {
     EXPECT_EQ(target.handled, 2);
     EXPECT_EQ(Recorder().errors(),
               (QStringList{QStringLiteral("falló el manejador"), QStringLiteral("falló el manejador")}));
-}
-
-int main(int argc, char **argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QTemporaryDir home;
-    qputenv("HOME", QFile::encodeName(home.path()));
-    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(home.path()));
-    TApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    SetUiHooks(&Recorder());
-    return RUN_ALL_TESTS();
 }
