@@ -31,6 +31,7 @@ int RunProgram() {
     SetUiHooks(&hooks);
     SetRegional(SystemRegionalSettings());
     InitGlobal();
+    DebugLog(QStringLiteral("Database.initialization"));
     DebugLog(QStringLiteral("ConfigRemote.Initialization"));
     DebugLog(QStringLiteral("uMain.Initialization"));
     FirstStart();
